@@ -1,0 +1,34 @@
+// The option values with their defaults and ranges, free of any window code.
+#pragma once
+
+#include <string>
+
+namespace gw {
+
+// The available characters offered at start: every printable ASCII character and the pound
+// and not signs, in an order that the character table keeps (ties go to the first).
+inline const std::string kDefaultAvailableCharacters =
+    "abcdefghijklmnopqrstuvwxyz"
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "1234567890"
+    "!\"\xA3$%^&*()`-=[];'#,./\\\xAC_+{}:@~<>?| ";
+
+struct IntRange {
+  int min;
+  int max;
+  int Clamp(int v) const { return v < min ? min : v > max ? max : v; }
+  bool Contains(int v) const { return v >= min && v <= max; }
+};
+
+inline constexpr IntRange kShrinkRange{1, 100};
+inline constexpr IntRange kContrastRange{0, 100};
+
+struct OptionValues {
+  std::string availableCharacters = kDefaultAvailableCharacters;
+  bool colour = false;
+  int horizontalShrink = 100;
+  int verticalShrink = 100;
+  int contrast = 0;
+};
+
+}  // namespace gw

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Bitmap24.h"
+#include "platform/Cp1252.h"
+#include "platform/Error.h"
+#include "platform/GlyphRasteriser.h"
+#include "platform/Random.h"
+
+namespace gw {
+namespace {
+
+TEST(Bitmap24, RowAccessFailsOutsideTheRows) {
+  Bitmap24 bmp(3, 2);
+  EXPECT_NO_THROW(bmp.ScanLine(0));
+  EXPECT_NO_THROW(bmp.ScanLine(1));
+  for (int row : {-1, 2, 1000}) {
+    try {
+      bmp.ScanLine(row);
+      FAIL() << row;
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "Scan line index out of range");
+    }
+  }
+  Bitmap24 empty;
+  EXPECT_THROW(empty.ScanLine(0), Error);
+}
+
+TEST(Bitmap24, ResizeKeepsPixelsAndWhitensNewOnes) {
+  Bitmap24 bmp(2, 2);
+  bmp.ScanLine(1)[3] = 7;
+  bmp.SetSize(3, 3);
+  EXPECT_EQ(bmp.ScanLine(1)[3], 7);
+  EXPECT_EQ(bmp.ScanLine(2)[8], 0xFF);
+  EXPECT_EQ(bmp.RowBytes(), 9u);
+}
+
+TEST(Bitmap24, TooLargeIsTheOutOfMemorySystemError) {
+  try {
+    Bitmap24 huge(1 << 20, 1 << 20);
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), std::string("System Error.  Code: 12.\r\n") + std::strerror(ENOMEM));
+  }
+}
+
+TEST(ErrorText, MessageBoxAddsAFullStopAfterLaterCharacters) {
+  EXPECT_EQ(MessageBoxText("Division by zero"), "Division by zero.");
+  EXPECT_EQ(MessageBoxText("Done."), "Done.");
+  EXPECT_EQ(MessageBoxText("odd!"), "odd!");  // '!' sorts before '.'
+  EXPECT_EQ(MessageBoxText(""), "");
+  EXPECT_EQ(CannotOpenFile("/x/y.bmp", ENOENT).what(),
+            std::string("Cannot open file \"/x/y.bmp\". ") + std::strerror(ENOENT));
+  EXPECT_STREQ(JpegError(53).what(), "JPEG error #53");
+}
+
+TEST(Random, SameSeedSameSequenceAndDrawsStayBelowTheBound) {
+  Random a(42), b(42);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(a.Next(), b.Next());
+  Random r(7);
+  int counts[3] = {};
+  for (int i = 0; i < 30000; ++i) {
+    const auto v = r.Below(3);
+    ASSERT_LT(v, 3u);
+    ++counts[v];
+  }
+  for (int c : counts) EXPECT_NEAR(c, 10000, 500);
+  EXPECT_EQ(r.Below(1), 0u);
+}
+
+TEST(Cp1252, RoundTripsThroughUtf8) {
+  std::string all;
+  for (int b = 0; b < 256; ++b)
+    if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) all += char(b);
+  std::string back;
+  char32_t bad = 0;
+  ASSERT_TRUE(Utf8ToCp1252(Cp1252ToUtf8(all), back, bad));
+  EXPECT_EQ(back, all);
+  EXPECT_EQ(Cp1252ToUtf8("\xA3\x80"), "\xC2\xA3\xE2\x82\xAC");
+  EXPECT_FALSE(Utf8ToCp1252("\xE2\x96\x88", back, bad));  // a full block has no byte
+  EXPECT_EQ(bad, U'\u2588');
+  EXPECT_FALSE(Utf8ToCp1252("\xC3", back, bad));
+}
+
+TEST(GlyphRasteriser, LiberationMonoAdvancesOneCellOfEightPixels) {
+  const GlyphRasteriser font;
+  EXPECT_EQ(font.FamilyName(), "Liberation Mono");
+  EXPECT_EQ(font.CellWidth(), 8);
+  EXPECT_EQ(font.Advance(), 8);
+  EXPECT_GE(font.LineHeight(), 11);
+  EXPECT_GT(font.Glyph('M').ink.size(), 0u);
+  const auto& space = font.Glyph(' ').ink;
+  EXPECT_EQ(std::count(space.begin(), space.end(), 1), 0);
+}
+
+TEST(GlyphRasteriser, DrawTextIsOpaqueAndClipped) {
+  const GlyphRasteriser font;
+  InkCanvas canvas(20, 12);
+  canvas.pixels.assign(canvas.pixels.size(), 1);
+  font.DrawText(canvas, -1, -2, "  ");  // spaces: paper over the cells, no ink
+  int ink = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 15; ++x) ink += canvas.at(x, y);
+  EXPECT_EQ(ink, 0);
+  EXPECT_EQ(canvas.at(19, 0), 1);  // beyond the text: untouched
+}
+
+}  // namespace
+}  // namespace gw

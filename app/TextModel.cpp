@@ -13,7 +13,7 @@ void PutColour(std::uint8_t* at, TColor colour) {
   at[2] = std::uint8_t(colour >> 16);
 }
 
-bool HasTab(std::string_view text) { return std::memchr(text.data(), '\t', text.size()) != nullptr; }
+bool HasTab(std::string_view text) { return !text.empty() && std::memchr(text.data(), '\t', text.size()) != nullptr; }
 
 }  // namespace
 

@@ -46,6 +46,7 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   if (::fstat(fd.get(), &st) != 0) throw CannotOpenFile(FullPath(path), errno);
   if (S_ISDIR(st.st_mode)) throw CannotOpenFile(FullPath(path), EISDIR);
 
+  if (S_ISREG(st.st_mode) && std::uint64_t(st.st_size) > kMaxFileBytes) throw SystemError(EFBIG);
   std::vector<std::uint8_t> bytes;
   try {
     // Regular files are read in one go; devices and pipes grow the buffer as they deliver.

@@ -28,6 +28,8 @@ struct JpegState {
   bool created = false;
   bool started = false;
   bool finished = false;
+  bool failed = false;
+  int failedCode = 0;
   JSAMPARRAY row = nullptr;  // libjpeg's own one-row buffer, released with the decoder
   std::vector<TColorTriple> table;
 
@@ -37,9 +39,15 @@ struct JpegState {
 
   // Runs libjpeg calls; a decoder error comes back here through longjmp and leaves as an
   // exception. Nothing between here and libjpeg has a destructor to skip.
+  // After an error libjpeg's state is undefined, so every later call fails the same way.
   template <class F>
   void Guard(F&& call) {
-    if (setjmp(jump)) throw JpegError(err.msg_code);
+    if (failed) throw JpegError(failedCode);
+    if (setjmp(jump)) {
+      failed = true;
+      failedCode = err.msg_code;
+      throw JpegError(failedCode);
+    }
     call();
   }
 };
@@ -176,19 +184,22 @@ int JpegRowDecoder::Read(std::uint8_t* out, std::size_t stride, int count, bool 
       continue;
     }
     std::uint8_t* o = out;
-    for (JDIMENSION x = 0; x < c.output_width; ++x, o += 3) {
-      if (c.out_color_space == JCS_GRAYSCALE) {
+    const JDIMENSION width = c.output_width;
+    if (c.out_color_space == JCS_GRAYSCALE) {
+      for (JDIMENSION x = 0; x < width; ++x, o += 3) {
         const TColorTriple t = in[x] < s.table.size() ? s.table[in[x]] : TColorTriple{0, 0, 0};
         o[0] = t.Blue;
         o[1] = t.Green;
         o[2] = t.Red;
-      } else if (c.out_color_space == JCS_CMYK) {
-        const JSAMPLE* p = in + x * 4;
+      }
+    } else if (c.out_color_space == JCS_CMYK) {
+      for (const JSAMPLE* p = in; p != in + width * 4; p += 4, o += 3) {
         o[0] = InkToLight(p[2], p[3]);
         o[1] = InkToLight(p[1], p[3]);
         o[2] = InkToLight(p[0], p[3]);
-      } else {
-        const JSAMPLE* p = in + x * 3;
+      }
+    } else {
+      for (const JSAMPLE* p = in; p != in + width * 3; p += 3, o += 3) {
         o[0] = p[2];
         o[1] = p[1];
         o[2] = p[0];

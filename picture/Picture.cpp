@@ -4,7 +4,6 @@
 #include <bit>
 #include <cerrno>
 #include <new>
-#include <unordered_map>
 
 #include "platform/Error.h"
 
@@ -70,20 +69,26 @@ void SetIndexAt(std::uint8_t* row, int x, int bits, unsigned index) {
   row[bit / 8] = std::uint8_t((row[bit / 8] & ~mask) | ((index << shift) & mask));
 }
 
-// Nearest colour-table entry, remembered per colour: photographs repeat colours a lot,
-// and a search costs up to 256 distance sums.
+// Nearest colour-table entry. A search costs up to 256 distance sums, and photographs repeat
+// colours from pixel to pixel, so recent answers are kept in a small direct-mapped cache whose
+// size does not grow with the picture.
 class NearestEntry {
  public:
-  explicit NearestEntry(const std::vector<TColorTriple>& table) : table_(table) {}
+  explicit NearestEntry(const std::vector<TColorTriple>& table) : table_(table), cache_(kSlots, kEmpty) {}
 
   unsigned operator()(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
     const std::uint32_t key = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
-    auto [it, fresh] = cache_.try_emplace(key, 0);
-    if (fresh) it->second = Search(b, g, r);
-    return it->second;
+    std::uint32_t& slot = cache_[(key * 0x9E3779B1u) >> (32 - kSlotBits)];
+    if ((slot & 0xFFFFFF) != key || slot == kEmpty) slot = key | Search(b, g, r) << 24;
+    return slot >> 24;
   }
 
  private:
+  static constexpr int kSlotBits = 14;
+  static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
+  // Reads as white on entry 255, so that pair is always searched afresh: correct, only slower.
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+
   unsigned Search(int b, int g, int r) const {
     unsigned best = 0;
     long bestDistance = -1;
@@ -99,7 +104,7 @@ class NearestEntry {
   }
 
   const std::vector<TColorTriple>& table_;
-  std::unordered_map<std::uint32_t, unsigned> cache_;
+  std::vector<std::uint32_t> cache_;  // colour in the low 24 bits, its entry in the high 8
 };
 
 }  // namespace

@@ -99,6 +99,21 @@ TEST(JpegRowDecoder, BandsMatchTheWholeLoad) {
   }
 }
 
+// A progressive file whose second scan names a component the frame lacks fails when decoding
+// starts; asking for rows afterwards fails the same way.
+TEST(JpegRowDecoder, StaysFailedAfterAnError) {
+  std::vector<std::uint8_t> bytes = test::ReadBytes(Corpus("jpeg/progressive.jpg"));
+  std::size_t sos = 0;
+  for (int seen = 0; seen < 2; ++sos)
+    if (bytes[sos] == 0xFF && bytes[sos + 1] == 0xDA) ++seen;
+  bytes[sos + 4] = 99;  // FF DA, length, count, then the first component's id
+  JpegRowDecoder decoder(bytes.data(), bytes.size());
+  const std::string first = test::ErrorOf([&] { decoder.Start(); });
+  EXPECT_TRUE(first.starts_with("JPEG error #")) << first;
+  std::vector<std::uint8_t> row(std::size_t(decoder.Width()) * 3);
+  EXPECT_EQ(test::ErrorOf([&] { decoder.ReadRows(row.data(), row.size(), 1); }), first);
+}
+
 TEST(JpegRowDecoder, ReportsHeaderErrorsAtOnce) {
   const std::vector<std::uint8_t> bmp = test::ReadBytes(Corpus("jpeg/bmp-as.jpg"));
   EXPECT_EQ(test::ErrorOf([&] { JpegRowDecoder d(bmp.data(), bmp.size()); }), JpegError(53).what());

@@ -96,6 +96,28 @@ TEST(DrawDecoded, IndexedPictureTakesTheNearestEntryOfItsTable) {
   EXPECT_EQ(picture.Row(0)[2], 0x10);
 }
 
+// Far more colours than the search remembers: every pixel still gets an entry no farther
+// than any other.
+TEST(DrawDecoded, EveryPixelGetsANearestEntry) {
+  std::vector<TColorTriple> table;
+  for (int i = 0; i < 256; ++i) table.push_back({std::uint8_t(i * 37), std::uint8_t(i * 91 + 7), std::uint8_t(i * 13)});
+  TPicture decoded(512, 512, PixelFormat::k24Bit);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512 * 3; ++x) decoded.Row(y)[x] = std::uint8_t((x * 7 + y * 3) ^ (x * y >> 5));
+  TPicture picture(1, 1, PixelFormat::k8Bit, table);
+  DrawDecoded(picture, decoded);
+  const auto distance = [](const std::uint8_t* bgr, TColorTriple c) {
+    const int db = bgr[0] - c.Blue, dg = bgr[1] - c.Green, dr = bgr[2] - c.Red;
+    return db * db + dg * dg + dr * dr;
+  };
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) {
+      const std::uint8_t* bgr = decoded.Row(y) + x * 3;
+      const int chosen = distance(bgr, table[picture.Row(y)[x]]);
+      for (const TColorTriple& c : table) ASSERT_LE(chosen, distance(bgr, c)) << x << "," << y;
+    }
+}
+
 TEST(DrawDecoded, BitFieldPictureRoundsEachChannelToItsBits) {
   TPicture picture(1, 1, PixelFormat::k16Bit, {}, BitMasks{0xF800, 0x07E0, 0x001F});
   DrawDecoded(picture, Colours({kWhite, {128, 64, 3}}));

@@ -13,7 +13,7 @@ void PutColour(std::uint8_t* at, TColor colour) {
   at[2] = std::uint8_t(colour >> 16);
 }
 
-bool HasTab(std::string_view text) { return std::memchr(text.data(), '\t', text.size()) != nullptr; }
+bool HasTab(std::string_view text) { return !text.empty() && std::memchr(text.data(), '\t', text.size()) != nullptr; }
 
 }  // namespace
 
@@ -21,6 +21,7 @@ TextModel::TextModel() { Clear(); }
 
 void TextModel::Clear() {
   lines_.clear();
+  arena_.Release();
   lines_.emplace_back();
   starts_.assign(1, 0);
   validStarts_ = 1;
@@ -29,11 +30,70 @@ void TextModel::Clear() {
   anchor_ = caret_ = 0;
 }
 
+void TextModel::Reserve(Line& l, std::int64_t size, bool exact) {
+  if (size <= l.capacity) return;
+  // Lines that grow by typing get room to spare; lines that arrive whole take what they need.
+  const std::int64_t capacity = exact ? size : std::max({size, l.capacity + l.capacity / 2, std::int64_t(16)});
+  std::uint8_t* data = arena_.Allocate(std::size_t(capacity) * 4);
+  if (l.size > 0) {
+    std::memcpy(data, l.data, std::size_t(l.size));
+    if (l.coloured) std::memcpy(data + capacity, l.Colours(), std::size_t(l.size) * 3);
+  }
+  l.data = data;
+  l.capacity = capacity;
+}
+
+void TextModel::MakeColoured(Line& l) {
+  if (l.coloured) return;
+  if (l.size > 0) std::memset(l.Colours(), 0, std::size_t(l.size) * 3);
+  l.coloured = true;
+}
+
+void TextModel::Insert(Line& l, std::int64_t column, std::string_view bytes, TColor colour) {
+  const auto n = std::int64_t(bytes.size());
+  if (n == 0) return;
+  Reserve(l, l.size + n);
+  if (colour != kDefaultColour) MakeColoured(l);
+  std::memmove(l.data + column + n, l.data + column, std::size_t(l.size - column));
+  std::memcpy(l.data + column, bytes.data(), bytes.size());
+  if (l.coloured) {
+    std::uint8_t* c = l.Colours();
+    std::memmove(c + (column + n) * 3, c + column * 3, std::size_t(l.size - column) * 3);
+    for (std::int64_t i = column; i < column + n; ++i) PutColour(c + i * 3, colour);
+  }
+  l.size += n;
+}
+
+void TextModel::Erase(Line& l, std::int64_t from, std::int64_t to) {
+  if (to <= from) return;
+  std::memmove(l.data + from, l.data + to, std::size_t(l.size - to));
+  if (l.coloured) std::memmove(l.Colours() + from * 3, l.Colours() + to * 3, std::size_t(l.size - to) * 3);
+  l.size -= to - from;
+}
+
+void TextModel::AppendTail(Line& l, const Line& from, std::int64_t column) {
+  const std::int64_t n = from.size - column;
+  if (n <= 0) return;
+  Reserve(l, l.size + n);
+  if (from.coloured) MakeColoured(l);
+  std::memcpy(l.data + l.size, from.data + column, std::size_t(n));
+  if (l.coloured) {
+    std::uint8_t* to = l.Colours() + l.size * 3;
+    if (from.coloured)
+      std::memcpy(to, from.Colours() + column * 3, std::size_t(n) * 3);
+    else
+      std::memset(to, 0, std::size_t(n) * 3);
+  }
+  l.size += n;
+}
+
 void TextModel::AppendLine(std::string_view bytes) {
-  if (!lines_.back().text.empty()) lines_.emplace_back();
+  if (lines_.back().size != 0) lines_.emplace_back();
   Line& last = lines_.back();
-  last.text.assign(bytes);
-  last.colours.clear();
+  last.coloured = false;
+  Reserve(last, std::int64_t(bytes.size()), true);
+  if (!bytes.empty()) std::memcpy(last.data, bytes.data(), bytes.size());
+  last.size = std::int64_t(bytes.size());
   lines_.emplace_back();
   // Only the new lines' starts are unknown; they follow from the valid ones when asked for.
   starts_.resize(lines_.size());
@@ -42,14 +102,14 @@ void TextModel::AppendLine(std::string_view bytes) {
 
 TColor TextModel::ColourAt(std::int64_t line, std::int64_t column) const {
   const Line& l = lines_[std::size_t(line)];
-  if (l.colours.empty()) return kDefaultColour;
-  const std::uint8_t* c = &l.colours[std::size_t(column) * 3];
+  if (!l.coloured) return kDefaultColour;
+  const std::uint8_t* c = l.Colours() + column * 3;
   return MakeColor(c[0], c[1], c[2]);
 }
 
 const std::uint8_t* TextModel::LineColours(std::int64_t line) const {
   const Line& l = lines_[std::size_t(line)];
-  return l.colours.empty() ? nullptr : l.colours.data();
+  return l.coloured ? l.Colours() : nullptr;
 }
 
 std::int64_t TextModel::DisplayColumn(std::int64_t line, std::int64_t column) const {
@@ -78,7 +138,7 @@ std::int64_t TextModel::WidestLine() const {
   if (widestStale_) {
     widest_ = 0;
     for (std::int64_t y = 0; y < LineCount(); ++y)
-      widest_ = std::max(widest_, DisplayColumn(y, std::int64_t(lines_[std::size_t(y)].text.size())));
+      widest_ = std::max(widest_, DisplayColumn(y, lines_[std::size_t(y)].size));
     widestStale_ = false;
   }
   return widest_;
@@ -86,7 +146,7 @@ std::int64_t TextModel::WidestLine() const {
 
 void TextModel::EnsureStarts(std::size_t upTo) const {
   for (; validStarts_ <= upTo; ++validStarts_)
-    starts_[validStarts_] = starts_[validStarts_ - 1] + std::int64_t(lines_[validStarts_ - 1].text.size()) + 2;
+    starts_[validStarts_] = starts_[validStarts_ - 1] + lines_[validStarts_ - 1].size + 2;
 }
 
 void TextModel::Invalidate(std::int64_t fromLine) {
@@ -95,7 +155,7 @@ void TextModel::Invalidate(std::int64_t fromLine) {
   widestStale_ = true;
 }
 
-std::int64_t TextModel::Length() const { return LineStart(LineCount() - 1) + std::int64_t(lines_.back().text.size()); }
+std::int64_t TextModel::Length() const { return LineStart(LineCount() - 1) + lines_.back().size; }
 
 std::int64_t TextModel::LineStart(std::int64_t line) const {
   EnsureStarts(std::size_t(line));
@@ -107,17 +167,6 @@ TextPlace TextModel::PlaceOf(std::int64_t position) const {
   const auto it = std::upper_bound(starts_.begin(), starts_.end(), position);
   const std::int64_t line = std::int64_t(it - starts_.begin()) - 1;
   return {line, position - starts_[std::size_t(line)]};
-}
-
-void TextModel::SetColour(std::int64_t line, std::int64_t column, TColor colour) {
-  if (line < 0 || line >= LineCount() || column < 0) return;
-  Line& l = lines_[std::size_t(line)];
-  if (column >= std::int64_t(l.text.size())) return;
-  if (l.colours.empty()) {
-    if (colour == kDefaultColour) return;
-    l.colours.assign(l.text.size() * 3, 0);
-  }
-  PutColour(&l.colours[std::size_t(column) * 3], colour);
 }
 
 void TextModel::SetRangeColour(std::int64_t start, std::int64_t end, TColor colour) {
@@ -138,58 +187,34 @@ void TextModel::Widen(std::int64_t& start, std::int64_t& end) const {
   if (b.column > std::int64_t(LineText(b.line).size())) ++end;
 }
 
-void TextModel::InsertIntoLine(std::int64_t line, std::int64_t column, std::string_view bytes, TColor colour) {
-  Line& l = lines_[std::size_t(line)];
-  if (l.colours.empty() && colour != kDefaultColour) l.colours.assign(l.text.size() * 3, 0);
-  l.text.insert(std::size_t(column), bytes);
-  if (l.colours.empty()) return;
-  std::uint8_t rgb[3];
-  PutColour(rgb, colour);
-  const auto at = l.colours.begin() + std::ptrdiff_t(column) * 3;
-  const auto inserted = l.colours.insert(at, bytes.size() * 3, 0);
-  for (std::size_t i = 0; i < bytes.size(); ++i) std::copy(rgb, rgb + 3, inserted + std::ptrdiff_t(i) * 3);
-}
-
 std::int64_t TextModel::Replace(std::int64_t start, std::int64_t end, std::string_view bytes, TColor colour) {
   Widen(start, end);
   const TextPlace a = PlaceOf(start), b = PlaceOf(end);
 
   // Remove [a, b): the rest of line b joins line a.
-  Line& first = lines_[std::size_t(a.line)];
-  Line& last = lines_[std::size_t(b.line)];
-  if (first.colours.empty() != last.colours.empty()) {
-    Line& plain = first.colours.empty() ? first : last;
-    plain.colours.assign(plain.text.size() * 3, 0);
+  if (a.line == b.line) {
+    Erase(lines_[std::size_t(a.line)], a.column, b.column);
+  } else {
+    Line& first = lines_[std::size_t(a.line)];
+    first.size = a.column;
+    AppendTail(first, lines_[std::size_t(b.line)], b.column);
+    lines_.erase(lines_.begin() + std::ptrdiff_t(a.line) + 1, lines_.begin() + std::ptrdiff_t(b.line) + 1);
   }
-  std::string tail = last.text.substr(std::size_t(b.column));
-  std::vector<std::uint8_t> tailColours;
-  if (!last.colours.empty())
-    tailColours.assign(last.colours.begin() + std::ptrdiff_t(b.column) * 3, last.colours.end());
-  first.text.resize(std::size_t(a.column));
-  if (!first.colours.empty()) first.colours.resize(std::size_t(a.column) * 3);
-  first.text += tail;
-  first.colours.insert(first.colours.end(), tailColours.begin(), tailColours.end());
-  lines_.erase(lines_.begin() + std::ptrdiff_t(a.line) + 1, lines_.begin() + std::ptrdiff_t(b.line) + 1);
 
   // Insert: every '\n' splits the line at the insertion point.
   std::int64_t line = a.line, column = a.column;
   std::size_t from = 0;
   for (std::size_t nl; (nl = bytes.find('\n', from)) != std::string_view::npos; from = nl + 1) {
-    InsertIntoLine(line, column, bytes.substr(from, nl - from), colour);
+    Insert(lines_[std::size_t(line)], column, bytes.substr(from, nl - from), colour);
     column += std::int64_t(nl - from);
-    Line& cur = lines_[std::size_t(line)];
     Line next;
-    next.text = cur.text.substr(std::size_t(column));
-    cur.text.resize(std::size_t(column));
-    if (!cur.colours.empty()) {
-      next.colours.assign(cur.colours.begin() + std::ptrdiff_t(column) * 3, cur.colours.end());
-      cur.colours.resize(std::size_t(column) * 3);
-    }
-    lines_.insert(lines_.begin() + std::ptrdiff_t(line) + 1, std::move(next));
+    AppendTail(next, lines_[std::size_t(line)], column);
+    lines_[std::size_t(line)].size = column;
+    lines_.insert(lines_.begin() + std::ptrdiff_t(line) + 1, next);
     ++line;
     column = 0;
   }
-  InsertIntoLine(line, column, bytes.substr(from), colour);
+  Insert(lines_[std::size_t(line)], column, bytes.substr(from), colour);
   column += std::int64_t(bytes.size() - from);
 
   Invalidate(a.line);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/TextArena.h"
 #include "colour/ColorConv.h"
 
 namespace gw {
@@ -31,6 +32,8 @@ class TextModel {
   static constexpr TColor kDefaultColour = 0;  // black
 
   TextModel();
+  TextModel(const TextModel&) = delete;
+  TextModel& operator=(const TextModel&) = delete;
 
   void Clear();
   // Adds `bytes` as the new last line followed by a line break. A last line that already
@@ -38,7 +41,7 @@ class TextModel {
   void AppendLine(std::string_view bytes);
 
   std::int64_t LineCount() const { return std::int64_t(lines_.size()); }
-  std::string_view LineText(std::int64_t line) const { return lines_[std::size_t(line)].text; }
+  std::string_view LineText(std::int64_t line) const { return lines_[std::size_t(line)].Text(); }
   TColor ColourAt(std::int64_t line, std::int64_t column) const;
   // Three bytes (red, green, blue) per character, or nullptr when all are the default colour.
   const std::uint8_t* LineColours(std::int64_t line) const;
@@ -58,7 +61,20 @@ class TextModel {
   std::int64_t PositionOf(TextPlace place) const { return LineStart(place.line) + place.column; }
 
   // Colours one character; characters outside the text and line breaks are left alone.
-  void SetColour(std::int64_t line, std::int64_t column, TColor colour);
+  // Inline: a conversion calls it once for every character.
+  void SetColour(std::int64_t line, std::int64_t column, TColor colour) {
+    if (line < 0 || line >= LineCount() || column < 0) return;
+    Line& l = lines_[std::size_t(line)];
+    if (column >= l.size) return;
+    if (!l.coloured) {
+      if (colour == kDefaultColour) return;
+      MakeColoured(l);
+    }
+    std::uint8_t* at = l.Colours() + column * 3;
+    at[0] = std::uint8_t(colour);
+    at[1] = std::uint8_t(colour >> 8);
+    at[2] = std::uint8_t(colour >> 16);
+  }
   void SetRangeColour(std::int64_t start, std::int64_t end, TColor colour);
 
   // A range that starts or ends between the CR and the LF of a line break is widened to
@@ -82,15 +98,29 @@ class TextModel {
   void SetSelection(std::int64_t anchor, std::int64_t caret);
 
  private:
+  // A line's storage, in the arena: `capacity` bytes of text, then three colour bytes for
+  // each of them (red, green, blue). The colour bytes mean something only once `coloured`
+  // is set; until then every character has the default colour and they are never touched.
   struct Line {
-    std::string text;
-    std::vector<std::uint8_t> colours;  // empty while every character has the default colour
+    std::uint8_t* data = nullptr;
+    std::int64_t size = 0;
+    std::int64_t capacity = 0;
+    bool coloured = false;
+    std::string_view Text() const { return {reinterpret_cast<const char*>(data), std::size_t(size)}; }
+    std::uint8_t* Colours() const { return data + capacity; }
   };
 
+  void Reserve(Line& l, std::int64_t size, bool exact = false);
+  static void MakeColoured(Line& l);
+  void Insert(Line& l, std::int64_t column, std::string_view bytes, TColor colour);
+  static void Erase(Line& l, std::int64_t from, std::int64_t to);
+  // Appends the characters of `from` from `column` on, with their colours.
+  void AppendTail(Line& l, const Line& from, std::int64_t column);
   void EnsureStarts(std::size_t upTo) const;
   void Invalidate(std::int64_t fromLine);
-  void InsertIntoLine(std::int64_t line, std::int64_t column, std::string_view bytes, TColor colour);
 
+  // Lines are only ever added to or rewritten in the arena; it is emptied with the text.
+  TextArena arena_;
   std::vector<Line> lines_;
   // Start positions of the lines; entries from validStarts_ on are stale after an edit and
   // are recomputed when next asked for.

@@ -75,7 +75,7 @@ void TextPane::SetSelectionColour(TColor colour) {
 
 void TextPane::ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) {
   model_.SetColour(line, column, colour);
-  Schedule();
+  if (!pending_) Schedule();
 }
 
 void TextPane::SetSelection(std::int64_t start, std::int64_t length) {

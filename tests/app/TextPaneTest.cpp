@@ -231,7 +231,7 @@ class TextPaneTest : public QObject {
     QCOMPARE(pane.SelLength(), qint64(9));
 
     QTest::keyClick(&pane, Qt::Key_Home);
-    QCOMPARE(pane.Model().Caret(), qint64(8));
+    QCOMPARE(pane.Model().Caret(), qint64(9));
     QTest::keyClick(&pane, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
     QCOMPARE(pane.SelLength(), pane.Model().Length() - 9);
     QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);

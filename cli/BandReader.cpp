@@ -115,9 +115,10 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
   reader.join();
 }
 
-bool WorthAThread(std::int64_t pixels) {
-  // A serial run can be forced, so that both paths can be checked against each other.
-  if (const char* serial = std::getenv("GLYPHWEAVE_SERIAL"); serial && *serial && *serial != '0') return false;
+bool UseReadingThread(std::int64_t pixels) {
+  // GLYPHWEAVE_THREADS=1 forces the serial path and 2 the reading thread, so that tests can
+  // check both against each other on small pictures; otherwise large pictures get the thread.
+  if (const char* threads = std::getenv("GLYPHWEAVE_THREADS"); threads && *threads) return std::atoi(threads) > 1;
   return pixels >= (std::int64_t(1) << 20) && std::thread::hardware_concurrency() > 1;
 }
 

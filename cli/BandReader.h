@@ -21,7 +21,7 @@ using BandConsumer = std::function<void(const std::uint8_t* rows, std::size_t st
 void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
                  const BandConsumer& consume);
 
-// Whether a picture is worth a second thread: large enough and more than one core.
-bool WorthAThread(std::int64_t pixels);
+// Whether a picture of this many pixels is read on a second thread.
+bool UseReadingThread(std::int64_t pixels);
 
 }  // namespace gw::cli

@@ -135,7 +135,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (operands.size() > 1) throw UsageError("one picture at a time ('" + operands[1] + "' is one too many)");
   o.picture = operands.front();
   if (KindOfPicture(o.picture) == PictureKind::kNone)
-    throw UsageError("'" + o.picture + "' is not a picture this program reads (the name must end in .bmp, .jpg or .jpeg)");
+    throw UsageError("'" + o.picture +
+                     "' is not a picture this program reads (the name must end in .bmp, .jpg or .jpeg)");
   return o;
 }
 

@@ -14,10 +14,10 @@ namespace gw::cli {
 enum class OutputFormat { kText, kCp1252, kAnsi, kHtml };
 
 struct CliOptions {
-  std::string picture;      // the picture file, as given
-  std::string output;       // empty: standard output
+  std::string picture;  // the picture file, as given
+  std::string output;   // empty: standard output
   OutputFormat format = OutputFormat::kText;
-  OptionValues values;      // shrink ratios, contrast and the characters (Windows-1252 bytes)
+  OptionValues values;  // shrink ratios, contrast and the characters (Windows-1252 bytes)
   std::optional<std::uint64_t> seed;
   bool table = false;
   bool help = false;

@@ -51,8 +51,8 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-void ConvertPicture(const std::string& path, const OptionValues& values, const GlyphRasteriser& font,
-                    Random& random, TextOutput& out) {
+void ConvertPicture(const std::string& path, const OptionValues& values, const GlyphRasteriser& font, Random& random,
+                    TextOutput& out) {
   auto source = OpenPicture(path, KindOfPicture(path));
   const int width = source->Width();
   const int height = source->Height();
@@ -66,8 +66,8 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
 
   std::unique_ptr<PixelMapper> mapper;
   auto prepare = [&] {
-    mapper = std::make_unique<PixelMapper>(InitializeCharData(values.availableCharacters, font),
-                                           values.contrast / 100.0);
+    mapper =
+        std::make_unique<PixelMapper>(InitializeCharData(values.availableCharacters, font), values.contrast / 100.0);
     out.Begin(FileNameOf(path));
   };
 
@@ -82,7 +82,7 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
   };
   const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) { emitLine(row); };
 
-  const bool threaded = KindOfPicture(path) == PictureKind::kJpeg && WorthAThread(std::int64_t(width) * height);
+  const bool threaded = KindOfPicture(path) == PictureKind::kJpeg && UseReadingThread(std::int64_t(width) * height);
   ReadInBands(*source, kBandRows, threaded, prepare, [&](const std::uint8_t* rows, std::size_t stride, int count) {
     for (int r = 0; r < count; ++r) {
       const std::uint8_t* row = rows + stride * std::size_t(r);

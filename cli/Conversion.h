@@ -15,8 +15,8 @@ namespace gw::cli {
 // Gives the same lines, characters and colours as the window's run on the same picture,
 // options and random sequence; errors are those of loading the picture and of that run.
 // `title` names the picture in formats that have a title.
-void ConvertPicture(const std::string& path, const OptionValues& values, const GlyphRasteriser& font,
-                    Random& random, TextOutput& out);
+void ConvertPicture(const std::string& path, const OptionValues& values, const GlyphRasteriser& font, Random& random,
+                    TextOutput& out);
 
 // The character table of `chars`, one line per entry: index, the byte as two hex digits, the
 // ink pixel count, the Coverage (the shortest text that reads back as the same double) and the

@@ -36,11 +36,11 @@ class OutputTarget {
   void Abandon() noexcept;
 
   Mode mode_ = Mode::kSpool;
-  std::string path_;     // the target as the user named it (for messages)
-  std::string final_;    // the file that Commit replaces
-  std::string temp_;     // the temporary file beside it
-  int fd_ = -1;          // temporary file, or the device written on Commit
-  int spoolFd_ = -1;     // unlinked spool file, once memory is exceeded
+  std::string path_;   // the target as the user named it (for messages)
+  std::string final_;  // the file that Commit replaces
+  std::string temp_;   // the temporary file beside it
+  int fd_ = -1;        // temporary file, or the device written on Commit
+  int spoolFd_ = -1;   // unlinked spool file, once memory is exceeded
   std::vector<char> memory_;
   bool committed_ = false;
 };

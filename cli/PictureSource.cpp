@@ -19,7 +19,8 @@ class BmpSource : public PictureSource {
   int Height() const override { return picture_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
     int n = 0;
-    for (; n < count && next_ < picture_.Height(); ++n, ++next_) picture_.RowToBgr(next_, out + stride * std::size_t(n));
+    for (; n < count && next_ < picture_.Height(); ++n, ++next_)
+      picture_.RowToBgr(next_, out + stride * std::size_t(n));
     return n;
   }
 

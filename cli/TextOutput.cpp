@@ -181,11 +181,16 @@ class HtmlOutput : public TextOutput {
   // The characters that would be read as markup; the empty text for every other one.
   static std::string_view Escape(char c) {
     switch (c) {
-      case '&': return "&amp;";
-      case '<': return "&lt;";
-      case '>': return "&gt;";
-      case '"': return "&quot;";
-      default: return {};
+      case '&':
+        return "&amp;";
+      case '<':
+        return "&lt;";
+      case '>':
+        return "&gt;";
+      case '"':
+        return "&quot;";
+      default:
+        return {};
     }
   }
 };
@@ -222,10 +227,14 @@ void TextOutput::Flush() {
 
 std::unique_ptr<TextOutput> MakeTextOutput(OutputFormat format, OutputTarget& target) {
   switch (format) {
-    case OutputFormat::kCp1252: return std::make_unique<Cp1252Output>(target);
-    case OutputFormat::kAnsi: return std::make_unique<AnsiOutput>(target);
-    case OutputFormat::kHtml: return std::make_unique<HtmlOutput>(target);
-    case OutputFormat::kText: break;
+    case OutputFormat::kCp1252:
+      return std::make_unique<Cp1252Output>(target);
+    case OutputFormat::kAnsi:
+      return std::make_unique<AnsiOutput>(target);
+    case OutputFormat::kHtml:
+      return std::make_unique<HtmlOutput>(target);
+    case OutputFormat::kText:
+      break;
   }
   return std::make_unique<Utf8Output>(target);
 }

@@ -24,6 +24,8 @@ inline constexpr const char* kInvalidFloatOp = "Invalid floating point operation
 inline constexpr const char* kFloatDivByZero = "Floating point division by zero";
 inline constexpr const char* kDivByZero = "Division by zero";
 inline constexpr const char* kFailedSaveStream = "Failed to Save Stream";
+inline constexpr const char* kInvalidShrinkRatio = "A shrink ratio must be a positive number";
+inline constexpr const char* kNoAvailableCharacters = "There are no available characters to draw with";
 }  // namespace msg
 
 // Builders for the messages with placeholders.

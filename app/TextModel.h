@@ -1,0 +1,116 @@
+// The text pane's content: lines of Windows-1252 bytes, each character with a colour of its
+// own, plus the selection. Kept free of Qt so that it can be driven and checked on its own.
+//
+// Positions count every line break as two (CR and LF), so line y begins at the sum of
+// (length + 2) over the lines before it. The text always has at least one line; every line
+// but the last is followed by a line break and the last never is. Text that ends with a line
+// break, as a conversion leaves it, therefore has an empty last line, and an empty text is a
+// single empty line. Saving writes each line break as CR LF and nothing after the last line,
+// so an empty pane saves 0 bytes and two appended lines of 3 characters save 10.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "colour/ColorConv.h"
+
+namespace gw {
+
+// A line and a column; the column may be the line's length (before its CR) or length + 1
+// (between its CR and its LF).
+struct TextPlace {
+  std::int64_t line = 0;
+  std::int64_t column = 0;
+};
+
+class TextModel {
+ public:
+  static constexpr TColor kDefaultColour = 0;  // black
+
+  TextModel();
+
+  void Clear();
+  // Adds `bytes` as the new last line followed by a line break. A last line that already
+  // holds text (typed without a final Enter) keeps it and is ended first.
+  void AppendLine(std::string_view bytes);
+
+  std::int64_t LineCount() const { return std::int64_t(lines_.size()); }
+  std::string_view LineText(std::int64_t line) const { return lines_[std::size_t(line)].text; }
+  TColor ColourAt(std::int64_t line, std::int64_t column) const;
+  // Three bytes (red, green, blue) per character, or nullptr when all are the default colour.
+  const std::uint8_t* LineColours(std::int64_t line) const;
+  // Tabs stop every kTabWidth display columns; every other character takes one.
+  static constexpr std::int64_t kTabWidth = 8;
+  std::int64_t DisplayColumn(std::int64_t line, std::int64_t column) const;
+  // The column whose left edge lies nearest to x, for characters `advance` pixels wide.
+  std::int64_t ColumnNearest(std::int64_t line, std::int64_t x, int advance) const;
+  // The widest line, in display columns.
+  std::int64_t WidestLine() const;
+
+  // All positions, line breaks included.
+  std::int64_t Length() const;
+  std::int64_t LineStart(std::int64_t line) const;
+  // Clamped to the text.
+  TextPlace PlaceOf(std::int64_t position) const;
+  std::int64_t PositionOf(TextPlace place) const { return LineStart(place.line) + place.column; }
+
+  // Colours one character; characters outside the text and line breaks are left alone.
+  void SetColour(std::int64_t line, std::int64_t column, TColor colour);
+  void SetRangeColour(std::int64_t start, std::int64_t end, TColor colour);
+
+  // A range that starts or ends between the CR and the LF of a line break is widened to
+  // take the whole line break: a line break is removed or copied whole or not at all.
+  void Widen(std::int64_t& start, std::int64_t& end) const;
+  // Replaces [start, end) (widened) by `bytes`, where '\n' stands for a line break; the new
+  // characters take `colour`. Returns the position just after the inserted text.
+  std::int64_t Replace(std::int64_t start, std::int64_t end, std::string_view bytes, TColor colour = kDefaultColour);
+
+  // Visits [start, end) (widened) in pieces: runs of characters within one line, each with
+  // its colours (nullptr = all default), and line breaks (empty text, lineBreak true).
+  using PieceVisitor = std::function<void(std::string_view text, const std::uint8_t* colours, bool lineBreak)>;
+  void Visit(std::int64_t start, std::int64_t end, const PieceVisitor& visit) const;
+
+  // The selection: from the anchor to the caret, either way round.
+  std::int64_t Anchor() const { return anchor_; }
+  std::int64_t Caret() const { return caret_; }
+  std::int64_t SelStart() const { return anchor_ < caret_ ? anchor_ : caret_; }
+  std::int64_t SelLength() const { return anchor_ < caret_ ? caret_ - anchor_ : anchor_ - caret_; }
+  // Both clamped to the text.
+  void SetSelection(std::int64_t anchor, std::int64_t caret);
+
+ private:
+  struct Line {
+    std::string text;
+    std::vector<std::uint8_t> colours;  // empty while every character has the default colour
+  };
+
+  void EnsureStarts(std::size_t upTo) const;
+  void Invalidate(std::int64_t fromLine);
+  void InsertIntoLine(std::int64_t line, std::int64_t column, std::string_view bytes, TColor colour);
+
+  std::vector<Line> lines_;
+  // Start positions of the lines; entries from validStarts_ on are stale after an edit and
+  // are recomputed when next asked for.
+  mutable std::vector<std::int64_t> starts_;
+  mutable std::size_t validStarts_ = 0;
+  mutable std::int64_t widest_ = 0;
+  mutable bool widestStale_ = false;
+  std::int64_t anchor_ = 0;
+  std::int64_t caret_ = 0;
+};
+
+// Character classes for word-wise moves and double-click selection.
+bool IsWordByte(std::uint8_t byte);
+
+// The text as saved: Windows-1252 bytes, every line break as CR LF, handed to `sink` in
+// pieces. Stops and returns false as soon as the sink does.
+bool WriteText(const TextModel& model, const std::function<bool(const char*, std::size_t)>& sink);
+
+// A range as clipboard text: UTF-8 with '\n' line breaks, and HTML with each character's colour.
+std::string RangeAsUtf8(const TextModel& model, std::int64_t start, std::int64_t end);
+std::string RangeAsHtml(const TextModel& model, std::int64_t start, std::int64_t end);
+
+}  // namespace gw

@@ -1,0 +1,279 @@
+#include "app/TextPane.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "platform/Cp1252.h"
+#include "platform/GlyphRasteriser.h"
+
+namespace gw {
+
+TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
+    : QAbstractScrollArea(parent), advance_(font.Advance()), lineHeight_(font.LineHeight()), ascent_(font.Ascent()) {
+  for (int b = 0; b < 256; ++b) {
+    const GlyphMask& g = font.Glyph(std::uint8_t(b));
+    Mask& m = masks_[std::size_t(b)];
+    m.left = g.left;
+    m.top = g.top;
+    m.alpha = QImage(std::max(g.width, 0), std::max(g.rows, 0), QImage::Format_Alpha8);
+    for (int y = 0; y < g.rows; ++y) {
+      uchar* row = m.alpha.scanLine(y);
+      for (int x = 0; x < g.width; ++x)
+        row[x] = g.ink[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] ? 255 : 0;
+    }
+  }
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_KeyCompression, false);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  SelectAll1 = PopupMenu1->addAction("Select All");
+  SelectAll1->setObjectName("SelectAll1");
+  Copy1 = PopupMenu1->addAction("Copy");
+  Copy1->setObjectName("Copy1");
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TextPane::PopupMenu1Popup);
+  connect(SelectAll1, &QAction::triggered, this, &TextPane::SelectAll1Click);
+  connect(Copy1, &QAction::triggered, this, &TextPane::Copy1Click);
+  UpdateScrollBars();
+}
+
+void TextPane::Clear() {
+  model_.Clear();
+  goalX_ = -1;
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+  Schedule();
+}
+
+void TextPane::AppendLine(std::string_view line) {
+  model_.AppendLine(line);
+  Schedule();
+}
+
+void TextPane::SelectCharacter(std::int64_t position) {
+  model_.SetSelection(position, position + 1);
+  revealPending_ = true;
+  Schedule();
+}
+
+void TextPane::SetSelectionColour(TColor colour) {
+  model_.SetRangeColour(model_.SelStart(), model_.SelStart() + model_.SelLength(), colour);
+  Schedule();
+}
+
+void TextPane::ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) {
+  model_.SetColour(line, column, colour);
+  Schedule();
+}
+
+void TextPane::SetSelection(std::int64_t start, std::int64_t length) {
+  model_.SetSelection(start, start + length);
+  revealPending_ = true;
+  Schedule();
+}
+
+void TextPane::SelectAll() {
+  model_.SetSelection(0, model_.Length());
+  Schedule();
+}
+
+void TextPane::CopySelection() {
+  if (model_.SelLength() == 0) return;
+  const std::int64_t start = model_.SelStart(), end = start + model_.SelLength();
+  auto* data = new QMimeData;
+  data->setText(QString::fromStdString(RangeAsUtf8(model_, start, end)));
+  data->setHtml(QString::fromStdString(RangeAsHtml(model_, start, end)));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TextPane::CutSelection() {
+  if (model_.SelLength() == 0) return;
+  CopySelection();
+  ReplaceSelection({});
+}
+
+void TextPane::Paste() {
+  QString text = QGuiApplication::clipboard()->text();
+  text.replace("\r\n", "\n").replace('\r', '\n');
+  std::string bytes;
+  char32_t bad = 0;
+  // Text with a character the pane cannot hold is refused whole rather than altered.
+  if (!Utf8ToCp1252(text.toStdString(), bytes, bad)) {
+    QApplication::beep();
+    return;
+  }
+  ReplaceSelection(bytes);
+}
+
+bool TextPane::WriteText(const std::function<bool(const char*, std::size_t)>& sink) const {
+  return gw::WriteText(model_, sink);
+}
+
+void TextPane::PopupMenu1Popup() { Copy1->setEnabled(model_.SelLength() > 0); }
+
+void TextPane::SelectAll1Click() { SelectAll(); }
+
+void TextPane::Copy1Click() { CopySelection(); }
+
+void TextPane::MoveCaret(std::int64_t position, bool extend) {
+  Settle();
+  model_.SetSelection(extend ? model_.Anchor() : position, position);
+  Reveal(model_.Caret());
+  RestartBlink();
+  viewport()->update();
+}
+
+void TextPane::ReplaceSelection(std::string_view bytes) {
+  const std::int64_t start = model_.SelStart();
+  const std::int64_t after = model_.Replace(start, start + model_.SelLength(), bytes);
+  model_.SetSelection(after, after);
+  Edited();
+}
+
+void TextPane::Edited() {
+  goalX_ = -1;
+  pending_ = false;
+  UpdateScrollBars();
+  Reveal(model_.Caret());
+  RestartBlink();
+  viewport()->update();
+}
+
+void TextPane::RestartBlink() {
+  caretOn_ = true;
+  const int flash = QApplication::cursorFlashTime();
+  if (hasFocus() && flash > 0)
+    blink_.start(flash / 2, this);
+  else
+    blink_.stop();
+}
+
+void TextPane::timerEvent(QTimerEvent* e) {
+  if (e->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(e);
+  caretOn_ = !caretOn_;
+  const TextPlace caret = model_.PlaceOf(model_.Caret());
+  viewport()->update(CharacterRect(caret.line, std::min<std::int64_t>(caret.column, model_.LineText(caret.line).size()))
+                         .adjusted(-1, 0, 1, 0));
+}
+
+void TextPane::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  RestartBlink();
+  viewport()->update();
+}
+
+void TextPane::focusOutEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusOutEvent(e);
+  blink_.stop();
+  viewport()->update();
+}
+
+std::int64_t TextPane::StepLeft(std::int64_t position, bool word) const {
+  TextPlace p = model_.PlaceOf(position);
+  const auto length = std::int64_t(model_.LineText(p.line).size());
+  if (p.column > length) return model_.LineStart(p.line) + length;
+  if (p.column == 0) return p.line == 0 ? 0 : model_.LineStart(p.line - 1) + model_.LineText(p.line - 1).size();
+  if (!word) return position - 1;
+  const std::string_view text = model_.LineText(p.line);
+  auto isWord = [&](std::int64_t c) { return IsWordByte(std::uint8_t(text[std::size_t(c)])); };
+  while (p.column > 0 && !isWord(p.column - 1)) --p.column;
+  while (p.column > 0 && isWord(p.column - 1)) --p.column;
+  return model_.PositionOf(p);
+}
+
+std::int64_t TextPane::StepRight(std::int64_t position, bool word) const {
+  TextPlace p = model_.PlaceOf(position);
+  const std::string_view text = model_.LineText(p.line);
+  const auto length = std::int64_t(text.size());
+  if (p.column >= length) return p.line + 1 < model_.LineCount() ? model_.LineStart(p.line + 1) : position;
+  if (!word) return position + 1;
+  auto isWord = [&](std::int64_t c) { return IsWordByte(std::uint8_t(text[std::size_t(c)])); };
+  while (p.column < length && isWord(p.column)) ++p.column;
+  while (p.column < length && !isWord(p.column)) ++p.column;
+  return model_.PositionOf(p);
+}
+
+std::int64_t TextPane::VerticalMove(std::int64_t rows) {
+  const TextPlace p = model_.PlaceOf(model_.Caret());
+  if (goalX_ < 0)
+    goalX_ = model_.DisplayColumn(p.line, std::min<std::int64_t>(p.column, model_.LineText(p.line).size())) * advance_;
+  const std::int64_t line = std::clamp<std::int64_t>(p.line + rows, 0, model_.LineCount() - 1);
+  return model_.PositionOf({line, model_.ColumnNearest(line, goalX_, advance_)});
+}
+
+void TextPane::SelectWordAt(std::int64_t position) {
+  const TextPlace p = model_.PlaceOf(position);
+  const std::string_view text = model_.LineText(p.line);
+  const auto length = std::int64_t(text.size());
+  if (length == 0) return MoveCaret(position, false);
+  // The class of the character under the pointer, or of the last one past the line's end.
+  const std::int64_t at = std::min(p.column, length - 1);
+  const bool word = IsWordByte(std::uint8_t(text[std::size_t(at)]));
+  const bool space = text[std::size_t(at)] == ' ' || text[std::size_t(at)] == '\t';
+  auto same = [&](std::int64_t c) {
+    const auto b = std::uint8_t(text[std::size_t(c)]);
+    return IsWordByte(b) == word && (b == ' ' || b == '\t') == space;
+  };
+  std::int64_t from = at, to = at + 1;
+  while (from > 0 && same(from - 1)) --from;
+  while (to < length && same(to)) ++to;
+  const std::int64_t start = model_.LineStart(p.line);
+  model_.SetSelection(start + from, start + to);
+  MoveCaret(start + to, true);
+}
+
+std::int64_t TextPane::PositionAt(QPoint point) const {
+  const int row = point.y() >= 0 ? point.y() / lineHeight_ : -1 - (-point.y() - 1) / lineHeight_;
+  const std::int64_t line = std::clamp<std::int64_t>(verticalScrollBar()->value() + row, 0, model_.LineCount() - 1);
+  return model_.PositionOf(
+      {line, model_.ColumnNearest(line, std::int64_t(point.x()) + horizontalScrollBar()->value(), advance_)});
+}
+
+void TextPane::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  Settle();
+  goalX_ = -1;
+  dragging_ = true;
+  MoveCaret(PositionAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void TextPane::mouseMoveEvent(QMouseEvent* e) {
+  if (!dragging_ || !(e->buttons() & Qt::LeftButton)) return;
+  MoveCaret(PositionAt(e->position().toPoint()), true);
+}
+
+void TextPane::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) dragging_ = false;
+}
+
+void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  Settle();
+  goalX_ = -1;
+  SelectWordAt(PositionAt(e->position().toPoint()));
+}
+
+void TextPane::contextMenuEvent(QContextMenuEvent* e) {
+  QPoint at = e->globalPos();
+  if (e->reason() == QContextMenuEvent::Keyboard) {
+    const TextPlace caret = model_.PlaceOf(model_.Caret());
+    at = viewport()->mapToGlobal(
+        CharacterRect(caret.line, std::min<std::int64_t>(caret.column, model_.LineText(caret.line).size()))
+            .bottomLeft());
+  }
+  PopupMenu1->popup(at);
+}
+
+}  // namespace gw

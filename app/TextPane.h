@@ -1,0 +1,125 @@
+// The text pane: shows and edits lines of Windows-1252 characters, each in a colour of its
+// own, drawn in the same face, size and cell grid that the character table measures with.
+// Paints only the rows and columns in view, so a picture's worth of coloured text (tens of
+// millions of characters) fills, scrolls and repaints quickly.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "app/TextModel.h"
+#include "convert/TextView.h"
+
+class QMenu;
+class QAction;
+
+namespace gw {
+
+class GlyphRasteriser;
+
+class TextPane : public QAbstractScrollArea, public TextView {
+  Q_OBJECT
+
+ public:
+  // The rasteriser is shared with the character table and must outlive the pane.
+  explicit TextPane(const GlyphRasteriser& font, QWidget* parent = nullptr);
+
+  // What the conversion uses.
+  void Clear() override;
+  void AppendLine(std::string_view line) override;
+  void SelectCharacter(std::int64_t position) override;
+  void SetSelectionColour(TColor colour) override;
+  bool CanColourDirectly() const override { return true; }
+  void ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) override;
+
+  const TextModel& Model() const { return model_; }
+  std::int64_t SelStart() const { return model_.SelStart(); }
+  std::int64_t SelLength() const { return model_.SelLength(); }
+  void SetSelection(std::int64_t start, std::int64_t length);
+  void SelectAll();
+  // The selection to the clipboard, as plain text and as HTML with colours.
+  void CopySelection();
+  void CutSelection();
+  void Paste();
+
+  // The whole text as saved (Windows-1252, CR LF line breaks), in pieces; false as soon as
+  // the sink refuses one.
+  bool WriteText(const std::function<bool(const char*, std::size_t)>& sink) const;
+
+  // The cell of a character in viewport coordinates (after any pending scrolling).
+  QRect CharacterRect(std::int64_t line, std::int64_t column);
+
+  QMenu* PopupMenu1 = nullptr;
+  QAction* SelectAll1 = nullptr;
+  QAction* Copy1 = nullptr;
+
+ public slots:
+  void PopupMenu1Popup();
+  void SelectAll1Click();
+  void Copy1Click();
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+
+ private:
+  // Many calls in a row (a conversion makes millions) only mark what needs doing; the scroll
+  // bars, scrolling into view and the repaint happen once, when the event loop next runs or
+  // when something needs them sooner.
+  void Schedule();
+  void Settle();
+  void UpdateScrollBars();
+  void Reveal(std::int64_t position);
+  int FullRows() const;
+
+  void MoveCaret(std::int64_t position, bool extend);
+  void ReplaceSelection(std::string_view bytes);
+  void Edited();
+  void RestartBlink();
+  std::int64_t PositionAt(QPoint point) const;
+  std::int64_t StepLeft(std::int64_t position, bool word) const;
+  std::int64_t StepRight(std::int64_t position, bool word) const;
+  std::int64_t VerticalMove(std::int64_t rows);
+  void SelectWordAt(std::int64_t position);
+  bool HandleMovementKey(QKeyEvent* e);
+  void PaintRow(QImage& frame, const QRect& area, std::int64_t line, int top, std::int64_t selStart,
+                std::int64_t selEnd) const;
+  void DrawGlyph(QImage& frame, const QRect& area, int x, int top, std::uint8_t byte, QRgb colour) const;
+
+  struct Mask {
+    QImage alpha;  // Format_Alpha8
+    int left = 0;
+    int top = 0;
+  };
+
+  TextModel model_;
+  std::array<Mask, 256> masks_;
+  int advance_ = 8;
+  int lineHeight_ = 11;
+  int ascent_ = 9;
+  QImage frame_;
+  QBasicTimer blink_;
+  bool caretOn_ = true;
+  bool pending_ = false;
+  bool revealPending_ = false;
+  bool dragging_ = false;
+  std::int64_t goalX_ = -1;  // the pixel column that up and down keep to
+};
+
+}  // namespace gw

@@ -1,0 +1,114 @@
+// Fills the text pane with a whole 100 % conversion of a 6028 x 3391 photo (20.4 million
+// coloured characters) through the conversion's interface, and prints how long it takes to
+// the first paint, what it costs in memory and how long a screenful takes after scrolling.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/TextPane.h"
+#include "platform/GlyphRasteriser.h"
+
+namespace {
+
+long RssKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return -1;
+}
+
+double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  constexpr int kWidth = 6028, kHeight = 3391;
+  const std::string chars =
+      "@#MW&%B8$QNHKROD0GAEUm9bdpq6XkhPwZ54aY2SFVTgeJCsLjfunyzIxotv13ci7r)(l|][}{?!/\\*=+<>;:\"^,'~-_. ";
+
+  gw::GlyphRasteriser font;
+  gw::TextPane pane(font);
+  pane.resize(1200, 800);
+  pane.show();
+  for (int i = 0; i < 20; ++i) app.processEvents();
+  pane.viewport()->repaint();
+  const long before = RssKiB();
+
+  gw::TextView& view = pane;
+  std::uint64_t seed = 88172645463325252ull;
+  std::string line(kWidth, ' ');
+  QElapsedTimer t;
+  t.start();
+  view.Clear();
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      line[std::size_t(x)] = chars[seed % chars.size()];
+    }
+    view.AppendLine(line);
+  }
+  const double appended = Ms(t);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      view.ColourCharacter(y, x, gw::MakeColor(std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y)));
+  view.SelectCharacter(std::int64_t(kWidth + 2) * (kHeight - 1) + kWidth - 1);
+  const double coloured = Ms(t);
+  app.processEvents();
+  pane.viewport()->repaint();
+  const double painted = Ms(t);
+  const long after = RssKiB();
+  const double chars20m = double(kWidth) * kHeight;
+
+  std::printf("pane_bench: %d x %d = %.1f M coloured characters\n", kWidth, kHeight, chars20m / 1e6);
+  std::printf("  append lines          %8.1f ms\n", appended);
+  std::printf("  colour characters     %8.1f ms\n", coloured - appended);
+  std::printf("  clear to first paint  %8.1f ms   (target <= 500)\n", painted);
+  std::printf("  memory above empty    %8.2f bytes per character   (target <= 6; %ld MiB)\n",
+              double(after - before) * 1024.0 / chars20m, (after - before) / 1024);
+
+  // Scrolling: to the top, to the end, and page by page through the middle.
+  QScrollBar* v = pane.verticalScrollBar();
+  QScrollBar* h = pane.horizontalScrollBar();
+  auto paintAt = [&](int row, int x) {
+    QElapsedTimer s;
+    s.start();
+    v->setValue(row);
+    h->setValue(x);
+    pane.viewport()->repaint();
+    return Ms(s);
+  };
+  paintAt(0, 0);
+  const double toEnd = paintAt(v->maximum(), h->maximum());
+  double worst = 0, total = 0;
+  constexpr int kPages = 50;
+  for (int i = 0; i < kPages; ++i) {
+    const double ms = paintAt(kHeight / 3 + i * v->pageStep(), (i * 997) % (h->maximum() + 1));
+    worst = std::max(worst, ms);
+    total += ms;
+  }
+  std::printf("  scroll to end + paint %8.2f ms   (target <= 20)\n", toEnd);
+  std::printf("  page down + paint     %8.2f ms mean, %.2f ms worst over %d pages\n", total / kPages, worst, kPages);
+
+  // The same colouring one selection at a time, as a text view without direct colouring gets it.
+  t.restart();
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      view.SelectCharacter(std::int64_t(kWidth + 2) * y + x);
+      view.SetSelectionColour(gw::MakeColor(std::uint8_t(y), std::uint8_t(x), 7));
+    }
+  app.processEvents();
+  pane.viewport()->repaint();
+  std::printf("  colour by selection   %8.1f ms (20.4 M select + colour calls, then paint)\n", Ms(t));
+  return 0;
+}

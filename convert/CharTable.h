@@ -1,0 +1,36 @@
+// The character brightness table: every available character measured in the text pane's font.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GlyphRasteriser.h"
+
+namespace gw {
+
+struct TCharacter {
+  std::string Ch;           // exactly one Windows-1252 character
+  double Coverage;          // ink pixels / pixels of the cell, 0.0 to 1.0
+  std::uint8_t Brightness;  // 0 for the most ink, 255 for none
+};
+
+using TCharTable = std::vector<TCharacter>;
+
+// The ink pixel count of every character of `text`, measured in its own cell of the
+// measuring bitmap: s = font.CellWidth(), the bitmap s * n wide and s + 3 high, the whole
+// text drawn once with the top-left of its first cell at (-1, -2).
+std::vector<int> MeasureInk(std::string_view text, const GlyphRasteriser& font);
+
+// 255 - trunc(Coverage * 255 / max), where Coverage = ink / cellPixels and max =
+// darkestInk / cellPixels are doubles. Coverage * 255 is exact in extended precision and the
+// quotient is rounded once to a 64-bit significand, so the darkest character always gets 0.
+std::uint8_t ScaleBrightness(int ink, int darkestInk, int cellPixels);
+
+// One entry per character of `availableChars` (Windows-1252 bytes), in text order. An empty
+// text gives an empty table; a text without any ink fails with "Invalid floating point
+// operation", as there is no darkest character to scale against.
+TCharTable InitializeCharData(std::string_view availableChars, const GlyphRasteriser& font);
+
+}  // namespace gw

@@ -1,0 +1,67 @@
+// Turning pixels into characters: grey level, contrast increase, nearest brightness and the
+// random choice among equally near characters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "convert/CharTable.h"
+#include "platform/Random.h"
+
+namespace gw {
+
+// trunc((R * 0.3 + G * 0.59) + B * 0.11), every constant, product and sum held in extended
+// precision (64-bit significand) in that order. Not always the whole part of the exact
+// decimal value: (30, 30, 30) gives 29.
+std::uint8_t GreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// g + trunc(factor * (g - 145)), limited to 0..255; the product is exact (a double times a
+// small whole number fits the 64-bit significand). A factor of 0 leaves g as it is.
+std::uint8_t ApplyContrast(std::uint8_t grey, double factor);
+
+// The mapping of one run, built once from the character table and the contrast factor: every
+// pixel costs a few integer operations, table look-ups and exactly one random draw, and the
+// characters placed are those of the per-pixel algorithm (detail::MapPixelPlain) for the same
+// sequence of draws.
+class PixelMapper {
+ public:
+  // Fails with "Invalid floating point operation" for a factor that is not a finite number.
+  PixelMapper(const TCharTable& table, double contrastFactor);
+
+  // Maps `width` pixels (blue, green, red) to `width` characters. Draws random.Below(n) once
+  // per pixel, left to right, n being the number of candidates of that pixel. A pixel without
+  // any candidate (an empty table) fails with kNoAvailableCharacters.
+  void MapRow(const std::uint8_t* bgr, int width, Random& random, char* out) const;
+
+  // The grey level after the contrast increase, for a grey level before it.
+  std::uint8_t Level(std::uint8_t grey) const { return level_[grey]; }
+
+ private:
+  struct Slot {
+    std::uint32_t offset;  // first candidate in pool_
+    std::uint32_t count;   // number of candidates
+  };
+  std::array<std::uint8_t, 256> level_{};
+  std::array<Slot, 256> slots_{};  // by grey level before contrast
+  std::string pool_;               // candidates of each brightness, contiguous, in table order
+  bool everyLevelPlaced_ = true;   // every grey level has at least one candidate
+};
+
+namespace detail {
+
+// GreyLevel from whole-number arithmetic: S = 30R + 59G + 11B is 100 times the exact value,
+// so the extended result is S / 100 except where S is a multiple of 100 and the rounding
+// errors leave the total just below the whole number; those colours are found once, by
+// evaluating the extended formula, and kept as one bit per colour.
+std::uint8_t FastGreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// The per-pixel algorithm as stated: grey level, contrast, a full search of the table for the
+// nearest brightness (first strictly nearer wins, starting from distance 255 and brightness
+// 0), a fresh candidate list, one draw. The reference the fast path is tested against.
+char MapPixelPlain(const TCharTable& table, double contrastFactor, std::uint8_t red, std::uint8_t green,
+                   std::uint8_t blue, Random& random);
+
+}  // namespace detail
+
+}  // namespace gw

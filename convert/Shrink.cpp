@@ -1,0 +1,171 @@
+#include "convert/Shrink.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+
+#include "platform/Error.h"
+
+namespace gw {
+
+namespace {
+
+// Sizes and block boundaries are formed from a whole number and a double step in extended
+// precision and truncated from there: rounding them to double first would move boundaries
+// where the exact value is a whole number (a 7 % step of 14.285714285714285 puts 7 blocks
+// in 100 columns only because 7 * step stays just below 100).
+std::int64_t TruncCount(long double value) {
+  constexpr long double kFar = 1e15L;  // beyond any bitmap; keeps the conversion defined
+  return value >= kFar ? std::int64_t(kFar) : std::int64_t(value);
+}
+
+std::int64_t Boundary(std::int64_t index, double step) {
+  if (index == 0) return 0;  // also for an infinite step, whose blocks are never reached
+  return TruncCount(static_cast<long double>(index) * static_cast<long double>(step));
+}
+
+// Division by a fixed whole number as a multiply and shift: exact for every dividend below
+// 2^24 and divisor up to 2^24, which covers every block sum of the narrow path.
+struct Divider {
+  std::uint64_t mul = 1;
+  int shift = 0;
+  explicit Divider(std::uint32_t d) {
+    int l = 0;
+    while ((std::uint64_t(1) << l) < d) ++l;
+    shift = 24 + l;
+    mul = ((std::uint64_t(1) << shift) / d) + 1;
+  }
+  std::uint32_t operator()(std::uint32_t x) const { return std::uint32_t((x * mul) >> shift); }
+};
+
+}  // namespace
+
+RowShrinker::RowShrinker(int sourceWidth, int sourceHeight, double horizontalRatio, double verticalRatio)
+    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight) {
+  if (sourceWidth < 0 || sourceHeight < 0) throw Error(msg::kBitmapNotValid);
+  for (double ratio : {horizontalRatio, verticalRatio})
+    if (!std::isfinite(ratio) || ratio < 0.0) throw Error(msg::kInvalidShrinkRatio);
+  if (horizontalRatio == 0.0 || verticalRatio == 0.0) throw Error(msg::kFloatDivByZero);
+  stepH_ = 1.0 / horizontalRatio;
+  stepV_ = 1.0 / verticalRatio;
+
+  const std::int64_t width = TruncCount(static_cast<long double>(sourceWidth) / stepH_);
+  const std::int64_t height = TruncCount(static_cast<long double>(sourceHeight) / stepV_);
+  if (width > INT_MAX || height > INT_MAX) throw SystemError(ENOMEM);
+  CheckBitmapSize(width, height);
+  // The result's first two rows are looked up before any pixel is made.
+  if (height < 2) throw Error(msg::kScanLineOutOfRange);
+  // A step below 1 makes the first block hold no pixel at all.
+  if (width > 0 && (stepH_ < 1.0 || stepV_ < 1.0)) throw Error(msg::kDivByZero);
+  outWidth_ = int(width);
+  outHeight_ = int(height);
+
+  blockStart_.resize(std::size_t(outWidth_) + 1);
+  for (int x = 0; x <= outWidth_; ++x) blockStart_[x] = int(std::min<std::int64_t>(Boundary(x, stepH_), sourceWidth));
+  rowsNeeded_ = int(std::min<std::int64_t>(Boundary(outHeight_, stepV_), sourceHeight));
+  bandEnd_ = int(std::min<std::int64_t>(Boundary(1, stepV_), sourceHeight));
+
+  // A block spans at most trunc(step) + 1 pixels each way; with ratios of 1 % or more the
+  // column sums fit 16 bits and the block sums 24 bits, which the fast divider needs.
+  const double maxRows = std::floor(stepV_) + 1.0;
+  const double maxCols = std::floor(stepH_) + 1.0;
+  narrowSums_ = maxRows * 255.0 <= 65535.0 && maxRows * maxCols * 255.0 < 16777216.0;
+  const std::size_t sumCount = std::size_t(blockStart_[outWidth_]) * 3;
+  if (narrowSums_)
+    sums16_.assign(sumCount, 0);
+  else
+    sums64_.assign(sumCount, 0);
+  outRow_.assign(std::size_t(outWidth_) * 3, 0);
+}
+
+void RowShrinker::PushRow(const std::uint8_t* row, const RowSink& emit) {
+  const int r = nextSource_++;
+  if (nextOut_ < outHeight_ && r >= bandStart_ && r < bandEnd_) {
+    if (narrowSums_)
+      Accumulate(sums16_, r == bandStart_, row);
+    else
+      Accumulate(sums64_, r == bandStart_, row);
+  }
+  EmitFinishedRows(emit);
+}
+
+template <class Sum>
+void RowShrinker::Accumulate(std::vector<Sum>& sums, bool firstOfBand, const std::uint8_t* row) {
+  Sum* s = sums.data();
+  const std::size_t n = sums.size();
+  if (firstOfBand) {
+    for (std::size_t i = 0; i < n; ++i) s[i] = row[i];
+  } else {
+    for (std::size_t i = 0; i < n; ++i) s[i] = Sum(s[i] + row[i]);
+  }
+}
+
+void RowShrinker::EmitFinishedRows(const RowSink& emit) {
+  while (nextOut_ < outHeight_ && bandEnd_ <= nextSource_) {
+    const int bandRows = bandEnd_ - bandStart_;
+    if (narrowSums_)
+      Reduce(sums16_, bandRows);
+    else
+      Reduce(sums64_, bandRows);
+    emit(nextOut_, outRow_.data());
+    ++nextOut_;
+    bandStart_ = bandEnd_;
+    bandEnd_ = int(std::min<std::int64_t>(Boundary(std::int64_t(nextOut_) + 1, stepV_), sourceHeight_));
+  }
+}
+
+template <class Sum>
+void RowShrinker::Reduce(const std::vector<Sum>& sums, int bandRows) {
+  if (outWidth_ == 0) return;  // rows of no pixel, whose bands may even be empty
+  const Sum* s = sums.data();
+  std::uint8_t* out = outRow_.data();
+  if constexpr (sizeof(Sum) == 2) {
+    // Blocks are trunc(step) or trunc(step) + 1 columns wide: two divisors per band.
+    const int narrow = int(stepH_);
+    const Divider byNarrow(std::uint32_t(narrow * bandRows));
+    const Divider byWide(std::uint32_t((narrow + 1) * bandRows));
+    for (int x = 0; x < outWidth_; ++x) {
+      const int c0 = blockStart_[x];
+      const int c1 = blockStart_[x + 1];
+      std::uint32_t b = 0, g = 0, r = 0;
+      for (int c = c0; c < c1; ++c) {
+        b += s[3 * c];
+        g += s[3 * c + 1];
+        r += s[3 * c + 2];
+      }
+      const int w = c1 - c0;
+      const Divider& div = w == narrow ? byNarrow : w == narrow + 1 ? byWide : Divider(std::uint32_t(w * bandRows));
+      out[3 * x] = std::uint8_t(div(b));
+      out[3 * x + 1] = std::uint8_t(div(g));
+      out[3 * x + 2] = std::uint8_t(div(r));
+    }
+  } else {
+    for (int x = 0; x < outWidth_; ++x) {
+      std::uint64_t b = 0, g = 0, r = 0;
+      for (int c = blockStart_[x]; c < blockStart_[x + 1]; ++c) {
+        b += s[3 * c];
+        g += s[3 * c + 1];
+        r += s[3 * c + 2];
+      }
+      const std::uint64_t n = std::uint64_t(blockStart_[x + 1] - blockStart_[x]) * std::uint64_t(bandRows);
+      out[3 * x] = std::uint8_t(b / n);
+      out[3 * x + 1] = std::uint8_t(g / n);
+      out[3 * x + 2] = std::uint8_t(r / n);
+    }
+  }
+}
+
+std::unique_ptr<Bitmap24> Shrink(std::unique_ptr<Bitmap24> bitmap, double horizontalRatio, double verticalRatio) {
+  if (!bitmap) throw Error(msg::kBitmapNotValid);
+  RowShrinker shrinker(bitmap->Width(), bitmap->Height(), horizontalRatio, verticalRatio);
+  auto result = std::make_unique<Bitmap24>(shrinker.OutWidth(), shrinker.OutHeight());
+  const std::size_t rowBytes = result->RowBytes();
+  const RowShrinker::RowSink copy = [&](int y, const std::uint8_t* row) {
+    std::copy_n(row, rowBytes, result->ScanLine(y));
+  };
+  for (int r = 0; !shrinker.Done(); ++r) shrinker.PushRow(bitmap->ScanLine(r), copy);
+  return result;
+}
+
+}  // namespace gw

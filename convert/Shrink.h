@@ -1,0 +1,75 @@
+// Box-average shrinking of a 24-bit bitmap by separate horizontal and vertical ratios.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Bitmap24.h"
+
+namespace gw {
+
+// Shrinks a picture that arrives one source row at a time, top to bottom, and hands out each
+// result row as soon as its block of source rows is complete. It holds only one row of
+// column sums, so a picture far larger than memory allows can be shrunk band by band.
+//
+// The steps are 1 / ratio rounded to double; every size and block boundary is the extended
+// precision product (or quotient) of a whole number and a step, truncated, so the blocks are
+// exactly those of `Shrink`. Each result pixel is the average of its block, remainder dropped.
+//
+// The constructor fails as `Shrink` does, before any pixel is computed:
+//  - a negative, NaN or infinite ratio: kInvalidShrinkRatio;
+//  - a ratio of 0: "Floating point division by zero";
+//  - a result too large to hold: the out-of-memory System Error;
+//  - a result of fewer than two rows: "Scan line index out of range";
+//  - a ratio above 1 with at least one result pixel (its first block is empty): "Division by zero".
+class RowShrinker {
+ public:
+  // Receives result row y (OutWidth() pixels, blue, green, red) once it is complete.
+  using RowSink = std::function<void(int y, const std::uint8_t* row)>;
+
+  RowShrinker(int sourceWidth, int sourceHeight, double horizontalRatio, double verticalRatio);
+
+  int OutWidth() const { return outWidth_; }
+  int OutHeight() const { return outHeight_; }
+  // The source rows that contribute; rows below them may be pushed and are ignored.
+  int RowsNeeded() const { return rowsNeeded_; }
+  // True once every result row has been handed out.
+  bool Done() const { return nextOut_ == outHeight_; }
+
+  // `row` holds the next source row (sourceWidth pixels, blue, green, red).
+  void PushRow(const std::uint8_t* row, const RowSink& emit);
+
+ private:
+  void EmitFinishedRows(const RowSink& emit);
+  template <class Sum>
+  void Accumulate(std::vector<Sum>& sums, bool firstOfBand, const std::uint8_t* row);
+  template <class Sum>
+  void Reduce(const std::vector<Sum>& sums, int bandRows);
+
+  int sourceWidth_ = 0;
+  int sourceHeight_ = 0;
+  double stepH_ = 1.0;
+  double stepV_ = 1.0;
+  int outWidth_ = 0;
+  int outHeight_ = 0;
+  int rowsNeeded_ = 0;
+  bool narrowSums_ = true;  // column sums fit 16 bits and block sums 24 bits
+
+  std::vector<int> blockStart_;  // first source column of each result column, plus the end
+  int nextSource_ = 0;           // index of the next source row to arrive
+  int nextOut_ = 0;              // the result row being gathered
+  int bandStart_ = 0;            // its first source row
+  int bandEnd_ = 0;              // one past its last source row
+  std::vector<std::uint16_t> sums16_;
+  std::vector<std::uint64_t> sums64_;
+  std::vector<std::uint8_t> outRow_;
+};
+
+// Takes over `bitmap` and returns a new bitmap trunc(W / sH) x trunc(H / sV) where sH and sV
+// are 1 / ratio; the given bitmap is released on every path, also when an error (see
+// RowShrinker) ends the call.
+std::unique_ptr<Bitmap24> Shrink(std::unique_ptr<Bitmap24> bitmap, double horizontalRatio, double verticalRatio);
+
+}  // namespace gw

@@ -1,0 +1,74 @@
+#include "picture/FileBytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <new>
+
+#include "platform/Error.h"
+
+namespace gw {
+
+namespace {
+
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t(2) << 30;
+
+// The name the user is shown: absolute, as a file dialog would have given it.
+std::string FullPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.string();
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw CannotOpenFile(FullPath(path), errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throw CannotOpenFile(FullPath(path), errno);
+  if (S_ISDIR(st.st_mode)) throw CannotOpenFile(FullPath(path), EISDIR);
+
+  std::vector<std::uint8_t> bytes;
+  try {
+    // Regular files are read in one go; devices and pipes grow the buffer as they deliver.
+    bytes.resize(S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= kMaxFileBytes ? std::size_t(st.st_size) + 1
+                                                                                   : std::size_t(1) << 16);
+    std::size_t used = 0;
+    for (;;) {
+      if (used == bytes.size()) {
+        if (bytes.size() > kMaxFileBytes) throw SystemError(EFBIG);
+        bytes.resize(bytes.size() * 2);
+      }
+      const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw CannotOpenFile(FullPath(path), errno);
+      if (got == 0) break;
+      used += std::size_t(got);
+    }
+    if (used > kMaxFileBytes) throw SystemError(EFBIG);
+    bytes.resize(used);
+  } catch (const std::bad_alloc&) {
+    throw SystemError(ENOMEM);
+  }
+  return bytes;
+}
+
+}  // namespace gw

@@ -1,0 +1,223 @@
+#include "picture/JpegReader.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <stdexcept>
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "picture/FileBytes.h"
+#include "platform/Bitmap24.h"
+#include "platform/Error.h"
+
+namespace gw {
+
+namespace detail {
+
+struct JpegState {
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr err{};
+  jpeg_source_mgr src{};
+  std::jmp_buf jump{};
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  bool created = false;
+  bool started = false;
+  bool finished = false;
+  JSAMPARRAY row = nullptr;  // libjpeg's own one-row buffer, released with the decoder
+  std::vector<TColorTriple> table;
+
+  ~JpegState() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+
+  // Runs libjpeg calls; a decoder error comes back here through longjmp and leaves as an
+  // exception. Nothing between here and libjpeg has a destructor to skip.
+  template <class F>
+  void Guard(F&& call) {
+    if (setjmp(jump)) throw JpegError(err.msg_code);
+    call();
+  }
+};
+
+}  // namespace detail
+
+namespace {
+
+detail::JpegState& StateOf(j_common_ptr cinfo) { return *static_cast<detail::JpegState*>(cinfo->client_data); }
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) { std::longjmp(StateOf(cinfo).jump, 1); }
+
+// Warnings (corrupt data, a premature end) are neither shown nor fatal.
+void Silent(j_common_ptr) {}
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+// The whole file is in the buffer from the start, so being asked for more means the file
+// has ended: an empty file is an error, otherwise an end-of-image marker finishes it.
+boolean FillInput(j_decompress_ptr cinfo) {
+  static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+  if (StateOf(reinterpret_cast<j_common_ptr>(cinfo)).size == 0) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+  cinfo->src->next_input_byte = kEndOfImage;
+  cinfo->src->bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  while (count > long(cinfo->src->bytes_in_buffer)) {
+    count -= long(cinfo->src->bytes_in_buffer);
+    FillInput(cinfo);
+  }
+  cinfo->src->next_input_byte += count;
+  cinfo->src->bytes_in_buffer -= std::size_t(count);
+}
+
+}  // namespace
+
+JpegRowDecoder::JpegRowDecoder(const std::uint8_t* data, std::size_t size) : s_(std::make_unique<detail::JpegState>()) {
+  detail::JpegState& s = *s_;
+  s.data = data;
+  s.size = size;
+  s.cinfo.err = jpeg_std_error(&s.err);
+  s.err.error_exit = ErrorExit;
+  s.err.output_message = Silent;
+  s.cinfo.client_data = &s;
+  s.Guard([&] {
+    jpeg_create_decompress(&s.cinfo);
+    s.created = true;
+  });
+  s.src.init_source = InitSource;
+  s.src.fill_input_buffer = FillInput;
+  s.src.skip_input_data = SkipInput;
+  s.src.resync_to_restart = jpeg_resync_to_restart;
+  s.src.term_source = TermSource;
+  s.src.next_input_byte = data;
+  s.src.bytes_in_buffer = size;
+  s.cinfo.src = &s.src;
+  s.Guard([&] { jpeg_read_header(&s.cinfo, TRUE); });
+}
+
+JpegRowDecoder::~JpegRowDecoder() = default;
+JpegRowDecoder::JpegRowDecoder(JpegRowDecoder&&) noexcept = default;
+JpegRowDecoder& JpegRowDecoder::operator=(JpegRowDecoder&&) noexcept = default;
+
+int JpegRowDecoder::Width() const { return int(s_->cinfo.image_width); }
+int JpegRowDecoder::Height() const { return int(s_->cinfo.image_height); }
+bool JpegRowDecoder::Greyscale() const { return s_->cinfo.num_components == 1; }
+const std::vector<TColorTriple>& JpegRowDecoder::ColorTable() const { return s_->table; }
+int JpegRowDecoder::RowsRead() const { return s_->started ? int(s_->cinfo.output_scanline) : 0; }
+
+void JpegRowDecoder::Start() {
+  detail::JpegState& s = *s_;
+  if (s.started) return;
+  jpeg_decompress_struct& c = s.cinfo;
+  c.scale_num = 1;
+  c.scale_denom = 1;
+  // libjpeg's default is the integer transform; the floating-point one is asked for.
+  c.dct_method = JDCT_FLOAT;
+  c.do_fancy_upsampling = TRUE;
+  c.do_block_smoothing = TRUE;
+  if (c.num_components == 1) {
+    c.out_color_space = JCS_GRAYSCALE;
+    c.quantize_colors = TRUE;
+    c.desired_number_of_colors = 236;
+  } else if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK) {
+    c.out_color_space = JCS_CMYK;  // libjpeg has no CMYK-to-RGB step; ours follows
+  } else {
+    c.out_color_space = JCS_RGB;
+  }
+  CheckBitmapSize(c.image_width, c.image_height);
+  s.Guard([&] {
+    jpeg_start_decompress(&c);
+    s.row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                   c.output_width * JDIMENSION(c.output_components), 1);
+  });
+  s.started = true;
+  if (c.quantize_colors)
+    for (int i = 0; i < c.actual_number_of_colors; ++i) {
+      const std::uint8_t grey = c.colormap[0][i];
+      s.table.push_back({grey, grey, grey});
+    }
+}
+
+namespace {
+
+// Adobe's CMYK is stored inverted (255 = no ink), so each channel is its value times the
+// inverted black, scaled back to 0..255 and rounded.
+std::uint8_t InkToLight(unsigned value, unsigned black) { return std::uint8_t((value * black + 127) / 255); }
+
+}  // namespace
+
+int JpegRowDecoder::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
+  return Read(out, stride, count, false);
+}
+
+int JpegRowDecoder::ReadIndexRows(std::uint8_t* out, std::size_t stride, int count) {
+  if (!Greyscale()) throw std::logic_error("JpegRowDecoder::ReadIndexRows: not a greyscale file");
+  return Read(out, stride, count, true);
+}
+
+int JpegRowDecoder::Read(std::uint8_t* out, std::size_t stride, int count, bool indices) {
+  Start();
+  detail::JpegState& s = *s_;
+  const jpeg_decompress_struct& c = s.cinfo;
+  int given = 0;
+  for (; given < count && c.output_scanline < c.output_height; ++given, out += stride) {
+    s.Guard([&] { jpeg_read_scanlines(&s.cinfo, s.row, 1); });
+    const JSAMPLE* in = s.row[0];
+    if (indices) {
+      std::copy_n(in, c.output_width, out);
+      continue;
+    }
+    std::uint8_t* o = out;
+    for (JDIMENSION x = 0; x < c.output_width; ++x, o += 3) {
+      if (c.out_color_space == JCS_GRAYSCALE) {
+        const TColorTriple t = in[x] < s.table.size() ? s.table[in[x]] : TColorTriple{0, 0, 0};
+        o[0] = t.Blue;
+        o[1] = t.Green;
+        o[2] = t.Red;
+      } else if (c.out_color_space == JCS_CMYK) {
+        const JSAMPLE* p = in + x * 4;
+        o[0] = InkToLight(p[2], p[3]);
+        o[1] = InkToLight(p[1], p[3]);
+        o[2] = InkToLight(p[0], p[3]);
+      } else {
+        const JSAMPLE* p = in + x * 3;
+        o[0] = p[2];
+        o[1] = p[1];
+        o[2] = p[0];
+      }
+    }
+  }
+  if (given > 0 && c.output_scanline == c.output_height && !s.finished) {
+    s.finished = true;
+    s.Guard([&] { jpeg_finish_decompress(&s.cinfo); });
+  }
+  return given;
+}
+
+TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size) {
+  JpegRowDecoder decoder(data, size);
+  decoder.Start();
+  TPicture picture(decoder.Width(), decoder.Height(), decoder.Greyscale() ? PixelFormat::k8Bit : PixelFormat::k24Bit,
+                   decoder.ColorTable());
+  if (picture.Empty()) return picture;
+  if (decoder.Greyscale())
+    decoder.ReadIndexRows(picture.Row(0), picture.RowBytes(), picture.Height());
+  else
+    decoder.ReadRows(picture.Row(0), picture.RowBytes(), picture.Height());
+  return picture;
+}
+
+TPicture LoadJpegFile(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  return DecodeJpeg(bytes.data(), bytes.size());
+}
+
+}  // namespace gw

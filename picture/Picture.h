@@ -1,0 +1,88 @@
+// The picture shown in the picture pane: a size, a pixel format, a colour table for the
+// indexed formats, and the pixels as the format stores them. A value type; copies are deep.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "colour/ColorConv.h"
+#include "platform/Bitmap24.h"
+
+namespace gw {
+
+// kDevice is the display's own format. This program always runs on a full-colour display,
+// so it stores 24-bit BGR pixels like k24Bit; it is kept apart because it is what a picture
+// becomes when nothing fixed its format (a run-length-encoded file, a JPEG drawn on nothing).
+enum class PixelFormat { kDevice, k1Bit, k4Bit, k8Bit, k16Bit, k24Bit, k32Bit };
+
+int BitsPerPixel(PixelFormat format);
+bool IsIndexed(PixelFormat format);  // 1, 4 and 8 bits: pixels are colour-table indices
+
+// Which bits of a 16- or 32-bit pixel hold each channel.
+struct BitMasks {
+  std::uint32_t Red = 0;
+  std::uint32_t Green = 0;
+  std::uint32_t Blue = 0;
+  friend bool operator==(const BitMasks&, const BitMasks&) = default;
+};
+
+// 5-5-5 for 16 bits, 8-8-8 for 32 bits; all zero for the other formats.
+BitMasks DefaultMasks(PixelFormat format);
+
+class TPicture {
+ public:
+  TPicture() = default;  // empty, 0 x 0
+
+  // All pixels start as zero bytes. The colour table is kept only for indexed formats, and
+  // only as many entries as the format can index; masks only for 16 and 32 bits (default
+  // masks where none are given). Fails with the out-of-memory System Error for a size
+  // beyond the largest bitmap, before allocating anything.
+  TPicture(int width, int height, PixelFormat format, std::vector<TColorTriple> colorTable = {},
+           std::optional<BitMasks> masks = std::nullopt);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  PixelFormat Format() const { return format_; }
+  const std::vector<TColorTriple>& ColorTable() const { return table_; }
+  const BitMasks& Masks() const { return masks_; }
+  bool Empty() const { return width_ == 0 || height_ == 0; }
+
+  // Pixel rows as the format packs them (bits from the most significant end, 16- and 32-bit
+  // values little-endian, 24 bits as blue, green, red), row 0 at the top, each row padded to
+  // 4 bytes. Fails with "Scan line index out of range" outside the rows.
+  std::size_t RowBytes() const { return stride_; }
+  std::uint8_t* Row(int row);
+  const std::uint8_t* Row(int row) const;
+
+  // One row as 24-bit blue, green, red into out (3 x Width() bytes): indices through the
+  // colour table (indices past its end give black), bit fields scaled to full range.
+  void RowToBgr(int row, std::uint8_t* out) const;
+
+  // The working bitmap: every pixel as 24-bit colour.
+  std::unique_ptr<Bitmap24> ToBitmap24() const;
+
+  // Changes the size keeping format, table and the pixels inside both sizes; new pixels are 0.
+  void SetSize(int width, int height);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  PixelFormat format_ = PixelFormat::kDevice;
+  std::vector<TColorTriple> table_;
+  BitMasks masks_;
+  std::size_t stride_ = 0;
+  std::vector<std::uint8_t> pixels_;
+};
+
+// Draws a decoded picture onto the picture so that it covers it whole. An empty picture
+// becomes the display's format with the decoded colours unchanged; otherwise the picture
+// keeps its format and table and each colour is mapped to them: for indexed formats the
+// table entry nearest in RGB (least squared distance, the lowest index on a tie), for bit
+// fields each channel rounded to the nearest value its bits can hold. On failure the
+// picture is left as it was.
+void DrawDecoded(TPicture& picture, const TPicture& decoded);
+
+}  // namespace gw

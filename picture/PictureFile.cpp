@@ -1,0 +1,22 @@
+#include "picture/PictureFile.h"
+
+#include "picture/BmpReader.h"
+#include "picture/Extension.h"
+#include "picture/JpegReader.h"
+
+namespace gw {
+
+bool LoadPictureFile(TPicture& picture, const std::string& path) {
+  const std::string extension = GetExtension(path);
+  if (extension == "bmp") {
+    picture = LoadBmpFile(path);
+    return true;
+  }
+  if (extension == "jpg" || extension == "jpeg") {
+    DrawDecoded(picture, LoadJpegFile(path));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace gw

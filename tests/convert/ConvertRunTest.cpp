@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "Fakes.h"
+#include "convert/ConvertRun.h"
+#include "platform/Error.h"
+
+namespace gw {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ConvertRunTest : public ::testing::Test {
+ protected:
+  static const GlyphRasteriser& Font() {
+    static const GlyphRasteriser font;
+    return font;
+  }
+
+  // A picture of grey pixels, one string of grey levels per row.
+  static std::unique_ptr<Bitmap24> Greys(const std::vector<std::vector<int>>& rows) {
+    auto bmp = std::make_unique<Bitmap24>(rows.empty() ? 0 : int(rows[0].size()), int(rows.size()));
+    for (int y = 0; y < bmp->Height(); ++y)
+      for (int x = 0; x < bmp->Width(); ++x) std::fill_n(bmp->ScanLine(y) + 3 * x, 3, std::uint8_t(rows[y][x]));
+    return bmp;
+  }
+
+  void Run(std::unique_ptr<Bitmap24> picture) { ConvertRun(std::move(picture), options, Font(), view, random, state); }
+
+  std::string RunError(std::unique_ptr<Bitmap24> picture) {
+    try {
+      Run(std::move(picture));
+    } catch (const Error& e) {
+      return e.what();
+    }
+    return "(no error)";
+  }
+
+  std::vector<std::string> log;
+  test::RecordingTextView view{&log};
+  test::RecordingOptions options{&log};
+  Random random{5};
+  RunState state;
+  // '@' is the darkest character (0) and the space has no ink (255).
+  void SetUp() override { options.values.availableCharacters = "@ "; }
+};
+
+TEST_F(ConvertRunTest, ReadsEachOptionAtItsStepAndAppendsOneLinePerRow) {
+  options.values.colour = true;
+  Run(Greys({{0, 127}, {128, 255}}));
+  EXPECT_EQ(view.lines, (Lines{"@@", "  "}));
+  EXPECT_EQ(log,
+            (Lines{"read horizontal", "read vertical", "read contrast", "read characters", "read colour", "clear",
+                   "line", "line", "select", "colour", "select", "colour", "select", "colour", "select", "colour"}));
+  EXPECT_EQ(view.selected, (std::vector<std::int64_t>{0, 1, 4, 5}));
+  EXPECT_TRUE(state.UseColour);
+  ASSERT_EQ(state.CharData.size(), 2u);
+
+  options.values.colour = false;
+  log.clear();
+  Run(Greys({{0}}));
+  EXPECT_EQ(log.back(), "line");
+  EXPECT_FALSE(state.UseColour);
+}
+
+TEST_F(ConvertRunTest, ShrinksOnlyWhenARatioIsBelowOneHundred) {
+  struct Case {
+    int h, v, lines, columns;
+  };
+  const Case cases[] = {{100, 100, 10, 10},
+                        {50, 100, 10, 5},
+                        {100, 50, 5, 10},
+                        {50, 20, 2, 5},
+                        {250, 100, 10, 10}};  // out of range: taken as 100
+  for (const Case& c : cases) {
+    options.values.horizontalShrink = c.h;
+    options.values.verticalShrink = c.v;
+    Run(Greys(std::vector<std::vector<int>>(10, std::vector<int>(10, 0))));
+    ASSERT_EQ(int(view.lines.size()), c.lines) << c.h << "/" << c.v;
+    EXPECT_EQ(view.lines[0], std::string(std::size_t(c.columns), '@')) << c.h << "/" << c.v;
+  }
+}
+
+TEST_F(ConvertRunTest, ContrastSpreadsGreysAwayFromTheMiddle) {
+  // With '@' at 0 and the space at 255 the split lies between 127 and 128.
+  const std::vector<std::vector<int>> greys = {{10, 136, 137, 200}};
+  Run(Greys(greys));
+  EXPECT_EQ(view.lines, (Lines{"@   "}));
+  for (int contrast : {100, 400}) {  // beyond 100 is taken as 100
+    options.values.contrast = contrast;
+    Run(Greys(greys));
+    EXPECT_EQ(view.lines, (Lines{"@@  "})) << contrast;  // 136 -> 127, 137 -> 129
+  }
+  options.values.contrast = -50;  // taken as 0
+  Run(Greys(greys));
+  EXPECT_EQ(view.lines, (Lines{"@   "}));
+}
+
+TEST_F(ConvertRunTest, EmptyPictures) {
+  view.lines = {"old"};
+  Run(std::make_unique<Bitmap24>(4, 0));
+  EXPECT_TRUE(view.lines.empty());
+  EXPECT_EQ(log.back(), "clear");
+
+  Run(std::make_unique<Bitmap24>(0, 3));
+  EXPECT_EQ(view.lines, (Lines{"", "", ""}));
+}
+
+TEST_F(ConvertRunTest, SpacesOnlyFailsBeforeThePaneIsTouched) {
+  view.lines = {"earlier text"};
+  options.values.availableCharacters = "   ";
+  options.values.colour = true;
+  EXPECT_EQ(RunError(Greys({{0}})), "Invalid floating point operation");
+  EXPECT_EQ(view.lines, (Lines{"earlier text"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 0);
+  EXPECT_FALSE(state.UseColour);
+}
+
+TEST_F(ConvertRunTest, NoAvailableCharactersFailsAfterThePaneIsCleared) {
+  view.lines = {"earlier text"};
+  options.values.availableCharacters = "";
+  options.values.colour = true;
+  EXPECT_EQ(RunError(Greys({{0}})), "There are no available characters to draw with");
+  EXPECT_TRUE(view.lines.empty());
+  EXPECT_TRUE(state.UseColour);
+  EXPECT_TRUE(state.CharData.empty());
+
+  // Without a pixel there is nothing to place: the empty lines are the result.
+  EXPECT_EQ(RunError(std::make_unique<Bitmap24>(0, 2)), "(no error)");
+  EXPECT_EQ(view.lines, (Lines{"", ""}));
+}
+
+TEST_F(ConvertRunTest, ShrinkFailureEndsTheRunBeforeThePaneIsTouched) {
+  view.lines = {"earlier text"};
+  options.values.verticalShrink = 33;
+  EXPECT_EQ(RunError(Greys(std::vector<std::vector<int>>(5, std::vector<int>(7, 0)))), "Scan line index out of range");
+  EXPECT_EQ(view.lines, (Lines{"earlier text"}));
+
+  options.values.verticalShrink = -4;  // taken as 1 %: ten rows are too few
+  EXPECT_EQ(RunError(Greys(std::vector<std::vector<int>>(10, std::vector<int>(7, 0)))), "Scan line index out of range");
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "convert/PixelMapper.h"
+#include "platform/Error.h"
+
+namespace gw {
+namespace {
+
+TCharTable Table(std::initializer_list<std::pair<char, int>> entries) {
+  TCharTable table;
+  for (const auto& [ch, brightness] : entries) table.push_back({std::string(1, ch), 0.0, std::uint8_t(brightness)});
+  return table;
+}
+
+TEST(GreyLevel, ExtendedPrecisionDecidesWholeNumbers) {
+  struct Case {
+    int r, g, b, grey;
+  };
+  const Case cases[] = {
+      {255, 255, 255, 255}, {0, 0, 0, 0},         {255, 0, 0, 76},    {0, 255, 0, 150}, {0, 0, 255, 28},
+      {255, 255, 0, 226},   {0, 255, 255, 178},   {255, 0, 255, 104}, {30, 30, 30, 29}, {145, 145, 145, 144},
+      {128, 128, 128, 128}, {100, 100, 100, 100}, {0, 10, 10, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GreyLevel(c.r, c.g, c.b), c.grey) << c.r << "," << c.g << "," << c.b;
+    EXPECT_EQ(detail::FastGreyLevel(c.r, c.g, c.b), c.grey) << c.r << "," << c.g << "," << c.b;
+  }
+}
+
+TEST(GreyLevel, FastFormEqualsTheExtendedFormulaForEveryColour) {
+  int mismatches = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b)
+        if (detail::FastGreyLevel(r, g, b) != GreyLevel(r, g, b) && ++mismatches <= 5)
+          ADD_FAILURE() << r << "," << g << "," << b;
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(ApplyContrast, WorkedValues) {
+  struct Case {
+    int percent, grey, result;
+  };
+  const Case cases[] = {
+      {100, 200, 255}, {100, 50, 0}, {50, 145, 145}, {50, 100, 78},
+      {50, 150, 152},  {0, 77, 77},  {3, 45, 43},  // the factor lies just below 0.03
+      {29, 45, 17},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ApplyContrast(c.grey, c.percent / 100.0), c.result) << c.percent << "% " << c.grey;
+}
+
+// factor * (g - 145) taken exactly: the double factor is m * 2^e with a whole m, so the
+// product is (m * (g - 145)) * 2^e, truncated toward zero with whole-number shifts.
+int ExactContrast(int grey, double factor) {
+  int e = 0;
+  const double frac = std::frexp(factor, &e);
+  const auto m = std::int64_t(std::ldexp(frac, 53));
+  e -= 53;
+  const std::int64_t product = m * (grey - 145);
+  const std::int64_t magnitude = (product < 0 ? -product : product) >> -e;
+  const std::int64_t shifted = grey + (product < 0 ? -magnitude : magnitude);
+  return int(std::clamp<std::int64_t>(shifted, 0, 255));
+}
+
+TEST(ApplyContrast, EqualsTheExactProductForEveryPercentAndGrey) {
+  for (int percent = 1; percent <= 100; ++percent) {
+    const double factor = percent / 100.0;
+    const PixelMapper mapper(Table({{'#', 0}}), factor);
+    for (int grey = 0; grey < 256; ++grey) {
+      ASSERT_EQ(ApplyContrast(grey, factor), ExactContrast(grey, factor)) << percent << "% " << grey;
+      ASSERT_EQ(mapper.Level(grey), ExactContrast(grey, factor)) << percent << "% " << grey;
+    }
+  }
+}
+
+// Maps a row of grey pixels through the fast path and the plain per-pixel algorithm alike.
+std::string MapGreys(const TCharTable& table, const std::vector<int>& greys, double factor = 0.0,
+                     std::uint64_t seed = 1) {
+  std::vector<std::uint8_t> row;
+  for (int g : greys) row.insert(row.end(), {std::uint8_t(g), std::uint8_t(g), std::uint8_t(g)});
+  std::string fast(greys.size(), '?');
+  Random fastRandom(seed);
+  PixelMapper(table, factor).MapRow(row.data(), int(greys.size()), fastRandom, fast.data());
+  Random plainRandom(seed);
+  std::string plain;
+  for (int g : greys) plain += detail::MapPixelPlain(table, factor, g, g, g, plainRandom);
+  EXPECT_EQ(fast, plain);
+  return fast;
+}
+
+TEST(PixelMapper, NearestBrightnessAndTies) {
+  // Equally near: the brightness met first wins.
+  EXPECT_EQ(MapGreys(Table({{'a', 90}, {'b', 110}}), {100, 95, 105}), "aab");
+  EXPECT_EQ(MapGreys(Table({{'b', 110}, {'a', 90}}), {100, 95, 105}), "bab");
+  // One character goes everywhere, white included.
+  EXPECT_EQ(MapGreys(Table({{'x', 200}}), {0, 128, 255}), "xxx");
+  // All at 0: white is 255 from each, nothing beats the start, and target 0 takes them all.
+  EXPECT_EQ(MapGreys(Table({{'x', 0}}), {255, 0}), "xx");
+  // 0 and 255 only: the dark character up to 127, the light one from 128.
+  EXPECT_EQ(MapGreys(Table({{'#', 0}, {' ', 255}}), {0, 127, 128, 255}), "##  ");
+  // The contrast increase is applied before the search.
+  EXPECT_EQ(MapGreys(Table({{'#', 0}, {'o', 100}, {' ', 255}}), {120, 170}, 1.0), "o ");
+}
+
+TEST(PixelMapper, ChoosesUniformlyAmongEqualCandidates) {
+  const TCharTable table = Table({{'#', 0}, {'a', 255}, {'b', 255}, {'c', 255}});
+  const std::string out = MapGreys(table, std::vector<int>(30000, 255), 0.0, 12345);
+  std::map<char, int> counts;
+  for (char c : out) ++counts[c];
+  ASSERT_EQ(counts.size(), 3u);
+  for (const auto& [c, n] : counts) EXPECT_NEAR(n, 10000, 500) << c;
+}
+
+TEST(PixelMapper, MapRowEqualsThePlainAlgorithmOnRandomRows) {
+  const TCharTable tables[] = {
+      Table({{'@', 0}, {'#', 29}, {'%', 85}, {'+', 152}, {'-', 218}, {'.', 237}, {' ', 255}}),
+      Table({{'a', 0}, {'b', 0}, {'c', 128}, {'d', 128}, {'e', 128}, {'f', 255}}),
+      Table({{'m', 0}, {'n', 64}, {'o', 64}, {'p', 191}, {'q', 255}, {'r', 255}}),
+  };
+  Random pixels(4242);
+  for (const TCharTable& table : tables)
+    for (int percent : {0, 3, 29, 50, 100}) {
+      const double factor = percent / 100.0;
+      const int width = 1 + int(pixels.Below(500));
+      std::vector<std::uint8_t> row(std::size_t(width) * 3);
+      for (auto& byte : row) byte = std::uint8_t(pixels.Next());
+      std::string fast(std::size_t(width), '?');
+      Random fastRandom(percent), plainRandom(percent);
+      PixelMapper(table, factor).MapRow(row.data(), width, fastRandom, fast.data());
+      std::string plain;
+      for (int x = 0; x < width; ++x)
+        plain += detail::MapPixelPlain(table, factor, row[3 * x + 2], row[3 * x + 1], row[3 * x], plainRandom);
+      EXPECT_EQ(fast, plain) << percent << "%";
+      EXPECT_EQ(fastRandom.Next(), plainRandom.Next()) << "one draw per pixel";
+    }
+}
+
+TEST(PixelMapper, NoCandidateIsAnError) {
+  std::uint8_t black[3] = {0, 0, 0};
+  char out = '?';
+  Random random(1);
+  EXPECT_THROW(PixelMapper(TCharTable{}, 0.0).MapRow(black, 1, random, &out), Error);
+  // Grey 0 is 255 away from the only entry: no brightness is nearer than the start (0).
+  EXPECT_THROW(PixelMapper(Table({{' ', 255}}), 0.0).MapRow(black, 1, random, &out), Error);
+  EXPECT_NO_THROW(PixelMapper(TCharTable{}, 0.0).MapRow(black, 0, random, &out));
+  EXPECT_THROW(PixelMapper(Table({{'#', 0}}), std::nan("")), Error);
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TestPictures.h"
+#include "picture/BmpReader.h"
+#include "picture/JpegReader.h"
+#include "picture/PictureFile.h"
+#include "platform/Error.h"
+
+namespace gw {
+namespace {
+
+using test::Corpus;
+
+bool Same(const TPicture& a, const TPicture& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Format() != b.Format() ||
+      a.ColorTable().size() != b.ColorTable().size() || !(a.Masks() == b.Masks()))
+    return false;
+  for (std::size_t i = 0; i < a.ColorTable().size(); ++i)
+    if (RGBTripleToColor(a.ColorTable()[i]) != RGBTripleToColor(b.ColorTable()[i])) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.Row(y), a.Row(y) + a.RowBytes(), b.Row(y))) return false;
+  return true;
+}
+
+class PictureFile : public testing::Test {
+ protected:
+  // The corpus file under another name in a scratch folder.
+  std::string As(const std::string& corpusFile, const std::string& name) {
+    const std::string path = dir_.Path(name);
+    std::filesystem::copy_file(Corpus(corpusFile), path, std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(PictureFile, ChoosesTheReaderByTheExtensionInAnyCase) {
+  TPicture picture;
+  EXPECT_TRUE(LoadPictureFile(picture, As("bmpsuite/g/pal8.bmp", "a.BMP")));
+  EXPECT_EQ(picture.Format(), PixelFormat::k8Bit);
+  for (const char* name : {"b.JPG", "c.Jpeg", "d.jpg"}) {
+    TPicture fresh;
+    EXPECT_TRUE(LoadPictureFile(fresh, As("jpeg/testorig.jpg", name))) << name;
+    EXPECT_EQ(fresh.Width(), 227) << name;
+  }
+  const TPicture before = picture;
+  for (const char* name : {"e.tif", "f.gif", "noext"}) {
+    EXPECT_FALSE(LoadPictureFile(picture, As("jpeg/testorig.jpg", name))) << name;
+    EXPECT_TRUE(Same(picture, before)) << name;
+  }
+}
+
+TEST_F(PictureFile, FailuresLeaveThePictureAsItWas) {
+  TPicture picture = LoadBmpFile(Corpus("bmpsuite/g/pal4.bmp"));
+  const TPicture before = picture;
+  const struct {
+    const char* corpusFile;
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"jpeg/jpeg-as.bmp", "jpeg-as.bmp", msg::kBitmapNotValid},
+      {"jpeg/bmp-as.jpg", "bmp-as.jpg", JpegError(53).what()},
+      {"jpeg/empty.jpg", "empty.jpg", JpegError(42).what()},
+      {"jpeg/monkey12.jpg", "monkey12.jpeg", JpegError(15).what()},
+      {"bmpsuite/b/badpalettesize.bmp", "bad.bmp", msg::kStreamRead},
+      {"bmpsuite/b/reallybig.bmp", "big.bmp", SystemError(ENOMEM).what()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::ErrorOf([&] { LoadPictureFile(picture, As(c.corpusFile, c.name)); }), c.message) << c.name;
+    EXPECT_TRUE(Same(picture, before)) << c.name;
+  }
+}
+
+TEST_F(PictureFile, EmptyBmpFileEmptiesThePicture) {
+  TPicture picture = LoadBmpFile(Corpus("bmpsuite/g/pal4.bmp"));
+  test::WriteBytes(dir_.Path("empty.bmp"), {});
+  EXPECT_TRUE(LoadPictureFile(picture, dir_.Path("empty.bmp")));
+  EXPECT_TRUE(picture.Empty());
+}
+
+TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {
+  TPicture picture;
+  const std::string missing = dir_.Path("missing.jpg");
+  EXPECT_EQ(test::ErrorOf([&] { LoadPictureFile(picture, missing); }),
+            "Cannot open file \"" + missing + "\". No such file or directory");
+  std::filesystem::create_directory(dir_.Path("folder.bmp"));
+  EXPECT_EQ(test::ErrorOf([&] { LoadPictureFile(picture, dir_.Path("folder.bmp")); }),
+            "Cannot open file \"" + dir_.Path("folder.bmp") + "\". Is a directory");
+
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path(""));
+  const std::string relative = test::ErrorOf([&] { LoadPictureFile(picture, "gone.bmp"); });
+  std::filesystem::current_path(here);
+  EXPECT_EQ(relative, "Cannot open file \"" +
+                          (std::filesystem::path(dir_.Path("")) / "gone.bmp").lexically_normal().string() +
+                          "\". No such file or directory");
+  EXPECT_TRUE(picture.Empty());
+}
+
+// A JPEG loaded after a BMP is shown in the BMP's format: an indexed BMP's table, or
+// unchanged colours after a full-colour one or as the first picture.
+TEST_F(PictureFile, JpegTakesTheFormatOfTheBmpBeforeIt) {
+  const std::string jpeg = As("jpeg/testorig.jpg", "photo.jpg");
+  const TPicture decoded = LoadJpegFile(jpeg);
+
+  TPicture indexed;
+  LoadPictureFile(indexed, As("bmpsuite/g/pal8.bmp", "pal8.bmp"));
+  const std::vector<TColorTriple> table = indexed.ColorTable();
+  LoadPictureFile(indexed, jpeg);
+  EXPECT_EQ(indexed.Format(), PixelFormat::k8Bit);
+  EXPECT_EQ(indexed.Width(), decoded.Width());
+  EXPECT_EQ(indexed.Height(), decoded.Height());
+  EXPECT_EQ(indexed.ColorTable().size(), table.size());
+  for (int y = 0; y < indexed.Height(); ++y)
+    for (int x = 0; x < indexed.Width(); ++x) ASSERT_LT(indexed.Row(y)[x], table.size());
+  EXPECT_GT(test::MaxDifference(indexed, decoded), 0);
+
+  TPicture full;
+  LoadPictureFile(full, As("bmpsuite/g/rgb24.bmp", "rgb24.bmp"));
+  LoadPictureFile(full, jpeg);
+  EXPECT_EQ(full.Format(), PixelFormat::k24Bit);
+  EXPECT_EQ(test::MaxDifference(full, decoded), 0);
+
+  TPicture first;
+  LoadPictureFile(first, jpeg);
+  EXPECT_EQ(first.Format(), PixelFormat::kDevice);
+  EXPECT_EQ(test::MaxDifference(first, decoded), 0);
+
+  TPicture afterRunLength;  // a run-length file is in the display's format, and stays so
+  LoadPictureFile(afterRunLength, As("bmpsuite/g/pal8rle.bmp", "rle.bmp"));
+  LoadPictureFile(afterRunLength, jpeg);
+  EXPECT_EQ(afterRunLength.Format(), PixelFormat::kDevice);
+  EXPECT_EQ(test::MaxDifference(afterRunLength, decoded), 0);
+}
+
+}  // namespace
+}  // namespace gw

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
+#include <utility>
 
 #include "widgets/Panel.h"
 #include "widgets/UiFont.h"
@@ -56,6 +57,12 @@ TAboutBox::TAboutBox() : TForm("About", Border::Dialog) {
 
   OKButton = new QPushButton("OK", Client());
   OKButton->setGeometry(111, 180, 75, 25);
+  const std::pair<QObject*, const char*> names[] = {{Panel1, "Panel1"},   {ProductName, "ProductName"},
+                                                    {Version, "Version"}, {Label1, "Label1"},
+                                                    {Label2, "Label2"},   {Label3, "Label3"},
+                                                    {OKButton, "OKButton"}};
+  for (const auto& [component, name] : names) component->setObjectName(name);
+  setObjectName("AboutBox");
   connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
   // OK is the default button; with no cancel button, Escape does nothing.
   SetKeyButtons(OKButton, nullptr);

@@ -11,18 +11,16 @@ namespace gw::cli {
 
 namespace {
 
-struct Band {
-  std::vector<std::uint8_t> pixels;
-  int rows = 0;
-};
-
 // Three bands: one being decoded, one being converted, one waiting in between.
 constexpr int kBands = 3;
 
 class BandQueue {
  public:
-  BandQueue(std::size_t bandBytes) {
-    for (auto& b : bands_) b.pixels.resize(bandBytes);
+  BandQueue(std::size_t stride, int bandRows) {
+    for (auto& b : bands_) {
+      b.pixels.resize(stride * std::size_t(bandRows));
+      b.stride = stride;
+    }
   }
 
   // Reading side: the next free band, or nullptr once the consumer has stopped.
@@ -72,28 +70,33 @@ class BandQueue {
   std::exception_ptr error_;
 };
 
-void ReadSerially(PictureSource& source, int bandRows, const std::function<void()>& prepare,
-                  const BandConsumer& consume) {
-  prepare();
-  const std::size_t stride = std::size_t(source.Width()) * 3;
-  std::vector<std::uint8_t> band(stride * std::size_t(bandRows));
-  while (const int rows = source.ReadRows(band.data(), stride, bandRows)) consume(band.data(), stride, rows);
+int ReadBand(PictureSource& source, Band& band, int bandRows, const BandWork& work) {
+  band.rows = source.ReadRows(band.pixels.data(), band.stride, bandRows);
+  if (band.rows > 0 && work) work(band);
+  return band.rows;
 }
 
 }  // namespace
 
 void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
-                 const BandConsumer& consume) {
-  if (!threaded) return ReadSerially(source, bandRows, prepare, consume);
-
+                 const BandWork& work, const BandConsumer& consume) {
   const std::size_t stride = std::size_t(source.Width()) * 3;
-  BandQueue queue(stride * std::size_t(bandRows));
+  if (!threaded) {
+    prepare();
+    Band band;
+    band.pixels.resize(stride * std::size_t(bandRows));
+    band.stride = stride;
+    while (ReadBand(source, band, bandRows, work) > 0) consume(band);
+    return;
+  }
+
+  BandQueue queue(stride, bandRows);
   std::thread reader([&] {
     try {
       while (Band* band = queue.TakeFree()) {
-        band->rows = source.ReadRows(band->pixels.data(), stride, bandRows);
+        const int rows = ReadBand(source, *band, bandRows, work);
         queue.Fill();
-        if (band->rows == 0) return;
+        if (rows == 0) return;
       }
     } catch (...) {
       queue.Fail(std::current_exception());
@@ -102,9 +105,9 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
   try {
     prepare();
     for (;;) {
-      Band& band = queue.TakeFilled();
+      const Band& band = queue.TakeFilled();
       if (band.rows == 0) break;
-      consume(band.pixels.data(), stride, band.rows);
+      consume(band);
       queue.Release();
     }
   } catch (...) {

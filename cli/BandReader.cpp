@@ -41,10 +41,18 @@ class BandQueue {
     changed_.notify_all();
   }
 
+  // Whether the converting side has nothing to do but wait for the next band.
+  bool ConsumerWaiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+
   // Converting side: the next filled band; rethrows the reader's error when it is next.
   Band& TakeFilled() {
     std::unique_lock lock(mutex_);
+    waiting_ = true;
     changed_.wait(lock, [&] { return failed_ || filled_ > consumed_; });
+    waiting_ = false;
     if (filled_ == consumed_) std::rethrow_exception(error_);
     return bands_[consumed_ % kBands];
   }
@@ -67,13 +75,13 @@ class BandQueue {
   long consumed_ = 0;
   bool stopped_ = false;
   bool failed_ = false;
+  bool waiting_ = false;
   std::exception_ptr error_;
 };
 
-int ReadBand(PictureSource& source, Band& band, int bandRows, const BandWork& work) {
-  band.rows = source.ReadRows(band.pixels.data(), band.stride, bandRows);
-  if (band.rows > 0 && work) work(band);
-  return band.rows;
+void Work(Band& band, const BandWork& work) {
+  if (band.rows > 0 && work && !band.worked) work(band);
+  band.worked = true;
 }
 
 }  // namespace
@@ -86,7 +94,11 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
     Band band;
     band.pixels.resize(stride * std::size_t(bandRows));
     band.stride = stride;
-    while (ReadBand(source, band, bandRows, work) > 0) consume(band);
+    while ((band.rows = source.ReadRows(band.pixels.data(), stride, bandRows)) > 0) {
+      band.worked = false;
+      Work(band, work);
+      consume(band);
+    }
     return;
   }
 
@@ -94,7 +106,10 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
   std::thread reader([&] {
     try {
       while (Band* band = queue.TakeFree()) {
-        const int rows = ReadBand(source, *band, bandRows, work);
+        const int rows = band->rows = source.ReadRows(band->pixels.data(), stride, bandRows);
+        // A converting side that waits gets the band at once and does the work itself.
+        band->worked = false;
+        if (!queue.ConsumerWaiting()) Work(*band, work);
         queue.Fill();
         if (rows == 0) return;
       }
@@ -105,8 +120,9 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
   try {
     prepare();
     for (;;) {
-      const Band& band = queue.TakeFilled();
+      Band& band = queue.TakeFilled();
       if (band.rows == 0) break;
+      Work(band, work);
       consume(band);
       queue.Release();
     }

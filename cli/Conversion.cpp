@@ -47,8 +47,8 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
     out.Begin(FileNameOf(path));
   };
 
-  // Unshrunk rows get their colours on the reading side, where the decoder leaves time to
-  // spare; shrunk rows are few, and get them as they come out of the shrink.
+  // Unshrunk rows get their colours as band work, shared between the two sides; shrunk rows
+  // are few, and get them as they come out of the shrink.
   const bool coloured = out.NeedsColour();
   const PassColourFast colourOf;
   auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours) {

@@ -115,32 +115,55 @@ void RowShrinker::EmitFinishedRows(const RowSink& emit) {
   }
 }
 
+namespace {
+
+// Averages one band of 16-bit column sums into result pixels. Blocks are trunc(step) or
+// trunc(step) + 1 columns wide; K > 0 is trunc(step) known at compile time, so the common
+// blocks are summed by a loop the compiler unrolls.
+template <int K>
+void ReduceNarrow(const std::uint16_t* s, const std::vector<int>& blockStart, int outWidth, int narrow, int bandRows,
+                  std::uint8_t* out) {
+  const Divider byNarrow(std::uint32_t(narrow * bandRows));
+  const Divider byWide(std::uint32_t((narrow + 1) * bandRows));
+  for (int x = 0; x < outWidth; ++x) {
+    const int c0 = blockStart[x];
+    const int w = blockStart[x + 1] - c0;
+    const std::uint16_t* p = s + 3 * c0;
+    std::uint32_t b = 0, g = 0, r = 0;
+    if (K > 0 && w == K) {
+      for (int k = 0; k < K; ++k) b += p[3 * k], g += p[3 * k + 1], r += p[3 * k + 2];
+    } else {
+      for (int k = 0; k < w; ++k) b += p[3 * k], g += p[3 * k + 1], r += p[3 * k + 2];
+    }
+    const Divider& div = w == narrow ? byNarrow : w == narrow + 1 ? byWide : Divider(std::uint32_t(w * bandRows));
+    out[3 * x] = std::uint8_t(div(b));
+    out[3 * x + 1] = std::uint8_t(div(g));
+    out[3 * x + 2] = std::uint8_t(div(r));
+  }
+}
+
+}  // namespace
+
 template <class Sum>
 void RowShrinker::Reduce(const std::vector<Sum>& sums, int bandRows) {
   if (outWidth_ == 0) return;  // rows of no pixel, whose bands may even be empty
-  const Sum* s = sums.data();
   std::uint8_t* out = outRow_.data();
   if constexpr (sizeof(Sum) == 2) {
-    // Blocks are trunc(step) or trunc(step) + 1 columns wide: two divisors per band.
     const int narrow = int(stepH_);
-    const Divider byNarrow(std::uint32_t(narrow * bandRows));
-    const Divider byWide(std::uint32_t((narrow + 1) * bandRows));
-    for (int x = 0; x < outWidth_; ++x) {
-      const int c0 = blockStart_[x];
-      const int c1 = blockStart_[x + 1];
-      std::uint32_t b = 0, g = 0, r = 0;
-      for (int c = c0; c < c1; ++c) {
-        b += s[3 * c];
-        g += s[3 * c + 1];
-        r += s[3 * c + 2];
-      }
-      const int w = c1 - c0;
-      const Divider& div = w == narrow ? byNarrow : w == narrow + 1 ? byWide : Divider(std::uint32_t(w * bandRows));
-      out[3 * x] = std::uint8_t(div(b));
-      out[3 * x + 1] = std::uint8_t(div(g));
-      out[3 * x + 2] = std::uint8_t(div(r));
+    switch (narrow) {
+      case 1:
+        return ReduceNarrow<1>(sums.data(), blockStart_, outWidth_, narrow, bandRows, out);
+      case 2:
+        return ReduceNarrow<2>(sums.data(), blockStart_, outWidth_, narrow, bandRows, out);
+      case 3:
+        return ReduceNarrow<3>(sums.data(), blockStart_, outWidth_, narrow, bandRows, out);
+      case 4:
+        return ReduceNarrow<4>(sums.data(), blockStart_, outWidth_, narrow, bandRows, out);
+      default:
+        return ReduceNarrow<0>(sums.data(), blockStart_, outWidth_, narrow, bandRows, out);
     }
   } else {
+    const Sum* s = sums.data();
     for (int x = 0; x < outWidth_; ++x) {
       std::uint64_t b = 0, g = 0, r = 0;
       for (int c = blockStart_[x]; c < blockStart_[x + 1]; ++c) {

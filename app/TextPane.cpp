@@ -161,6 +161,7 @@ void TextPane::RestartBlink() {
 }
 
 void TextPane::timerEvent(QTimerEvent* e) {
+  if (e->timerId() == autoScroll_.timerId()) return MoveCaret(PositionAt(dragPoint_), true);
   if (e->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(e);
   caretOn_ = !caretOn_;
   const TextPlace caret = model_.PlaceOf(model_.Caret());
@@ -170,12 +171,14 @@ void TextPane::timerEvent(QTimerEvent* e) {
 
 void TextPane::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
+  showSelection_ = true;
   RestartBlink();
   viewport()->update();
 }
 
 void TextPane::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
+  showSelection_ = e->reason() == Qt::PopupFocusReason;
   blink_.stop();
   viewport()->update();
 }
@@ -251,11 +254,19 @@ void TextPane::mousePressEvent(QMouseEvent* e) {
 
 void TextPane::mouseMoveEvent(QMouseEvent* e) {
   if (!dragging_ || !(e->buttons() & Qt::LeftButton)) return;
-  MoveCaret(PositionAt(e->position().toPoint()), true);
+  dragPoint_ = e->position().toPoint();
+  MoveCaret(PositionAt(dragPoint_), true);
+  // Held beyond an edge, the selection goes on growing and the text scrolls to follow it.
+  if (viewport()->rect().contains(dragPoint_))
+    autoScroll_.stop();
+  else if (!autoScroll_.isActive())
+    autoScroll_.start(50, this);
 }
 
 void TextPane::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) dragging_ = false;
+  if (e->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  autoScroll_.stop();
 }
 
 void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {

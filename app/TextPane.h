@@ -115,10 +115,14 @@ class TextPane : public QAbstractScrollArea, public TextView {
   int ascent_ = 9;
   QImage frame_;
   QBasicTimer blink_;
+  QBasicTimer autoScroll_;  // runs while a drag holds the pointer outside the text
+  QPoint dragPoint_;
   bool caretOn_ = true;
   bool pending_ = false;
   bool revealPending_ = false;
   bool dragging_ = false;
+  // The selection shows while the pane has the focus, and also while its own pop-up menu is open.
+  bool showSelection_ = false;
   std::int64_t goalX_ = -1;  // the pixel column that up and down keep to
 };
 

@@ -160,7 +160,7 @@ void TextPane::paintEvent(QPaintEvent* e) {
     std::fill_n(reinterpret_cast<QRgb*>(frame_.scanLine(py)) + area.left(), area.width(), qRgb(255, 255, 255));
 
   std::int64_t selStart = 0, selEnd = 0;
-  if (hasFocus() && model_.SelLength() > 0) {
+  if (showSelection_ && model_.SelLength() > 0) {
     selStart = model_.SelStart();
     selEnd = selStart + model_.SelLength();
     model_.Widen(selStart, selEnd);

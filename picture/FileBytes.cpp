@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -50,13 +51,12 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   try {
     // Regular files are read in one go; devices and pipes grow the buffer as they deliver.
-    bytes.resize(S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= kMaxFileBytes ? std::size_t(st.st_size) + 1
-                                                                                   : std::size_t(1) << 16);
+    bytes.resize(S_ISREG(st.st_mode) ? std::size_t(st.st_size) + 1 : std::size_t(1) << 16);
     std::size_t used = 0;
     for (;;) {
       if (used == bytes.size()) {
         if (bytes.size() > kMaxFileBytes) throw SystemError(EFBIG);
-        bytes.resize(bytes.size() * 2);
+        bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxFileBytes + 1));
       }
       const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
       if (got < 0 && errno == EINTR) continue;

@@ -175,6 +175,28 @@ class TextPaneTest : public QObject {
     QCOMPARE(Saved(*pane_), std::string("a-d\r\n"));
   }
 
+  // Pasted line breaks of any convention become the pane's; text it cannot hold is refused whole.
+  void cutAndPaste() {
+    TextPane& pane = Fresh({"abc"});
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("1\r\n2\n£"));
+    pane.SetSelection(1, 1);
+    QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Saved(pane), std::string("a1\r\n2\r\n\xA3"
+                                      "c\r\n"));
+    QCOMPARE(pane.Model().Caret(), qint64(8));
+
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Ωx"));
+    QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Saved(pane), std::string("a1\r\n2\r\n\xA3"
+                                      "c\r\n"));
+
+    pane.SetSelection(0, 5);  // "a1", CR LF, "2"
+    QTest::keyClick(&pane, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("a1\n2"));
+    QCOMPARE(Saved(pane), std::string("\r\n\xA3"
+                                      "c\r\n"));
+  }
+
   // A selection that starts or ends between a CR and its LF takes the whole line break.
   void partialLineBreaksWiden() {
     TextPane& pane = Fresh({"ab", "cd"});
@@ -243,6 +265,27 @@ class TextPaneTest : public QObject {
     QTest::mouseDClick(view, Qt::LeftButton, {}, CellCentre(pane, 0, 5));
     QCOMPARE(pane.SelStart(), qint64(4));
     QCOMPARE(pane.SelLength(), qint64(3));
+  }
+
+  // Dragging below the text keeps selecting, scrolling as it goes.
+  void dragBeyondTheEdgeScrolls() {
+    TextPane& pane = Fresh(std::vector<std::string>(200, "xyz"));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QWidget* view = pane.viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, CellCentre(pane, 0, 1));
+    const QPoint below(10, view->height() + 30);
+    QMouseEvent move(QEvent::MouseMove, below, view->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &move);
+    const int first = pane.verticalScrollBar()->value();
+    QTRY_VERIFY(pane.verticalScrollBar()->value() > first + 3);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, below);
+    const std::int64_t lastSeen = pane.verticalScrollBar()->value() + view->height() / font_->LineHeight();
+    QCOMPARE(pane.SelStart(), qint64(1));
+    QVERIFY(pane.Model().PlaceOf(pane.SelStart() + pane.SelLength()).line >= lastSeen - 1);
+    const int stopped = pane.verticalScrollBar()->value();
+    QTest::qWait(120);
+    QCOMPARE(pane.verticalScrollBar()->value(), stopped);
   }
 
   void popupMenuEnablesCopyOnlyWithASelection() {
@@ -328,6 +371,13 @@ class TextPaneTest : public QObject {
     QCOMPARE(inks(420, 250), QSet<QRgb>{0x0000FF});
     QVERIFY(pane.verticalScrollBar()->value() > 0);
     QVERIFY(pane.horizontalScrollBar()->value() > 0);
+
+    // With the focus, the selected character shows highlighted instead.
+    QApplication::setActiveWindow(&pane);
+    pane.setFocus();
+    QTRY_VERIFY(pane.hasFocus());
+    QTRY_VERIFY(inks(420, 250).contains(pane.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF));
+    QVERIFY(!inks(420, 250).contains(0x0000FF));
   }
 };
 

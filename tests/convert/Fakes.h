@@ -15,6 +15,7 @@ namespace gw::test {
 
 struct RecordingTextView : TextView {
   explicit RecordingTextView(std::vector<std::string>* sharedLog = nullptr) : log(sharedLog ? sharedLog : &ownLog) {}
+  RecordingTextView(const RecordingTextView&) = delete;  // `log` may point into the object
 
   void Clear() override {
     log->push_back("clear");
@@ -49,6 +50,7 @@ struct RecordingTextView : TextView {
 
 struct RecordingOptions : OptionReader {
   explicit RecordingOptions(std::vector<std::string>* sharedLog = nullptr) : log(sharedLog ? sharedLog : &ownLog) {}
+  RecordingOptions(const RecordingOptions&) = delete;  // `log` may point into the object
 
   std::string AvailableCharacters() const override {
     log->push_back("read characters");

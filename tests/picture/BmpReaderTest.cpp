@@ -11,7 +11,7 @@
 namespace gw {
 namespace {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::MakeBmp;
 
 std::string ErrorReading(const std::vector<std::uint8_t>& bytes) {
@@ -23,13 +23,13 @@ std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size)
   return bytes;
 }
 
-std::vector<std::uint8_t> With(BmpSpec spec, const std::function<void(BmpSpec&)>& change) {
-  change(spec);
-  return MakeBmp(spec);
+std::vector<std::uint8_t> With(BmpLayout layout, const std::function<void(BmpLayout&)>& change) {
+  change(layout);
+  return MakeBmp(layout);
 }
 
-const BmpSpec kPal8{2, 2, 1, 8, 0, {}, {{0, 0, 0}, {255, 255, 255}}, {0, 1, 0, 0, 1, 0, 0, 0}};
-const BmpSpec kBitFields{2, 1, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0xFF, 0xFF, 0, 0}};
+const BmpLayout kPal8{2, 2, 1, 8, 0, {}, {{0, 0, 0}, {255, 255, 255}}, {0, 1, 0, 0, 1, 0, 0, 0}};
+const BmpLayout kBitFields{2, 1, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {0xFF, 0xFF, 0, 0}};
 
 TEST(BmpReader, RefusesWithTheMessageForEachFault) {
   const std::vector<std::uint8_t> pal8 = MakeBmp(kPal8), fields = MakeBmp(kBitFields);
@@ -55,20 +55,20 @@ TEST(BmpReader, RefusesWithTheMessageForEachFault) {
          return b;
        }(),
        msg::kBitmapNotValid},
-      {"planes 0", With(kPal8, [](BmpSpec& s) { s.planes = 0; }), msg::kBitmapNotValid},
-      {"planes 2", With(kPal8, [](BmpSpec& s) { s.planes = 2; }), msg::kBitmapNotValid},
+      {"planes 0", With(kPal8, [](BmpLayout& s) { s.planes = 0; }), msg::kBitmapNotValid},
+      {"planes 2", With(kPal8, [](BmpLayout& s) { s.planes = 2; }), msg::kBitmapNotValid},
       {"ends inside the header size", Cut(pal8, 16), msg::kStreamRead},
       {"ends inside the information header", Cut(pal8, 14 + 30), msg::kStreamRead},
       {"ends inside the masks", Cut(fields, 14 + 40 + 6), msg::kStreamRead},
       {"ends inside the colour table", Cut(pal8, 14 + 40 + 5), msg::kStreamRead},
-      {"2 bits per pixel", With(kPal8, [](BmpSpec& s) { s.bits = 2; }), msg::kBitmapNotValid},
-      {"64 bits per pixel", With(kPal8, [](BmpSpec& s) { s.bits = 64; }), msg::kBitmapNotValid},
-      {"bit fields at 24 bits", With(kBitFields, [](BmpSpec& s) { s.bits = 24; }), msg::kBitmapNotValid},
-      {"RLE8 at 4 bits", With(kPal8, [](BmpSpec& s) { s.bits = 4, s.compression = 1; }), msg::kBitmapNotValid},
-      {"RLE4 at 8 bits", With(kPal8, [](BmpSpec& s) { s.compression = 2; }), msg::kBitmapNotValid},
-      {"an embedded PNG", With(kPal8, [](BmpSpec& s) { s.compression = 5; }), msg::kBitmapNotValid},
-      {"negative width", With(kPal8, [](BmpSpec& s) { s.width = -2; }), msg::kBitmapNotValid},
-      {"height of -2^31", With(kPal8, [](BmpSpec& s) { s.height = INT32_MIN; }), msg::kBitmapNotValid},
+      {"2 bits per pixel", With(kPal8, [](BmpLayout& s) { s.bits = 2; }), msg::kBitmapNotValid},
+      {"64 bits per pixel", With(kPal8, [](BmpLayout& s) { s.bits = 64; }), msg::kBitmapNotValid},
+      {"bit fields at 24 bits", With(kBitFields, [](BmpLayout& s) { s.bits = 24; }), msg::kBitmapNotValid},
+      {"RLE8 at 4 bits", With(kPal8, [](BmpLayout& s) { s.bits = 4, s.compression = 1; }), msg::kBitmapNotValid},
+      {"RLE4 at 8 bits", With(kPal8, [](BmpLayout& s) { s.compression = 2; }), msg::kBitmapNotValid},
+      {"an embedded PNG", With(kPal8, [](BmpLayout& s) { s.compression = 5; }), msg::kBitmapNotValid},
+      {"negative width", With(kPal8, [](BmpLayout& s) { s.width = -2; }), msg::kBitmapNotValid},
+      {"height of -2^31", With(kPal8, [](BmpLayout& s) { s.height = INT32_MIN; }), msg::kBitmapNotValid},
       {"a 20-byte header",
        [&] {
          auto b = pal8;
@@ -96,7 +96,7 @@ constexpr bool kUnderAddressSanitizer = false;
 // A few bytes that declare a picture beyond any bitmap fail before anything is allocated: the
 // child process gets far too little address space to try.
 TEST(BmpReader, HugeDeclaredSizeFailsWithoutAllocating) {
-  const std::vector<std::uint8_t> huge = With(kPal8, [](BmpSpec& s) { s.width = 100000, s.height = -100000; });
+  const std::vector<std::uint8_t> huge = With(kPal8, [](BmpLayout& s) { s.width = 100000, s.height = -100000; });
   const std::string outOfMemory = SystemError(ENOMEM).what();
   EXPECT_EQ(ErrorReading(huge), outOfMemory);
   if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
@@ -136,9 +136,9 @@ TEST(BmpReader, HonoursTheDataOffsetAndFallsBackWhenItPointsNowhere) {
 }
 
 TEST(BmpReader, PixelsPastTheEndOfTheFileAreZero) {
-  BmpSpec spec = kPal8;
-  spec.pixels = {1, 1, 0, 0, 1};  // the bottom row and one pixel of the top one
-  const TPicture picture = ReadBmp(MakeBmp(spec).data(), MakeBmp(spec).size());
+  BmpLayout layout = kPal8;
+  layout.pixels = {1, 1, 0, 0, 1};  // the bottom row and one pixel of the top one
+  const TPicture picture = ReadBmp(MakeBmp(layout).data(), MakeBmp(layout).size());
   EXPECT_EQ(picture.Row(1)[0], 1);
   EXPECT_EQ(picture.Row(0)[0], 1);
   EXPECT_EQ(picture.Row(0)[1], 0);
@@ -153,22 +153,22 @@ std::vector<std::uint8_t> Bgr(const TPicture& picture, int row) {
 // Runs that pass the right edge, moves past the picture and indices past the table are cut
 // off or black, never written outside the picture.
 TEST(BmpReader, RunLengthDataIsClippedAndComesOutInFullColour) {
-  BmpSpec spec{3, 2, 1, 8, 1, {}, {{10, 20, 30}, {40, 50, 60}}, {}};
-  spec.pixels = {5, 1,                  // five pixels of entry 1 on a row of three
-                 0, 0,                  // end of line
-                 0, 3, 7,   1,   0, 0,  // absolute: index 7 (past the table), 1, 0, padded
-                 0, 2, 200, 200,        // a move far past the picture
-                 2, 1, 0,   1};
-  const TPicture picture = ReadBmp(MakeBmp(spec).data(), MakeBmp(spec).size());
+  BmpLayout layout{3, 2, 1, 8, 1, {}, {{10, 20, 30}, {40, 50, 60}}, {}};
+  layout.pixels = {5, 1,                  // five pixels of entry 1 on a row of three
+                   0, 0,                  // end of line
+                   0, 3, 7,   1,   0, 0,  // absolute: index 7 (past the table), 1, 0, padded
+                   0, 2, 200, 200,        // a move far past the picture
+                   2, 1, 0,   1};
+  const TPicture picture = ReadBmp(MakeBmp(layout).data(), MakeBmp(layout).size());
   EXPECT_EQ(picture.Format(), PixelFormat::kDevice);
   EXPECT_EQ(Bgr(picture, 1), (std::vector<std::uint8_t>{40, 50, 60, 40, 50, 60, 40, 50, 60}));
   EXPECT_EQ(Bgr(picture, 0), (std::vector<std::uint8_t>{0, 0, 0, 40, 50, 60, 10, 20, 30}));
 
-  spec.bits = 4;
-  spec.compression = 2;
-  spec.pixels = {3, 0x10,                     // 1, 0, 1
-                 0, 0,    0, 3, 0xF1, 0x00};  // absolute: 15 (past the table), 1, 0
-  const TPicture four = ReadBmp(MakeBmp(spec).data(), MakeBmp(spec).size());
+  layout.bits = 4;
+  layout.compression = 2;
+  layout.pixels = {3, 0x10,                     // 1, 0, 1
+                   0, 0,    0, 3, 0xF1, 0x00};  // absolute: 15 (past the table), 1, 0
+  const TPicture four = ReadBmp(MakeBmp(layout).data(), MakeBmp(layout).size());
   EXPECT_EQ(Bgr(four, 1), (std::vector<std::uint8_t>{40, 50, 60, 10, 20, 30, 40, 50, 60}));
   EXPECT_EQ(Bgr(four, 0), (std::vector<std::uint8_t>{0, 0, 0, 40, 50, 60, 10, 20, 30}));
 }

@@ -107,28 +107,28 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   Put16(out, v >> 16);
 }
 
-std::vector<std::uint8_t> MakeBmp(const BmpSpec& spec) {
-  const std::uint32_t offBits = std::uint32_t(14 + 40 + spec.masks.size() * 4 + spec.table.size() * 4);
+std::vector<std::uint8_t> MakeBmp(const BmpLayout& layout) {
+  const std::uint32_t offBits = std::uint32_t(14 + 40 + layout.masks.size() * 4 + layout.table.size() * 4);
   std::vector<std::uint8_t> out = {'B', 'M'};
-  Put32(out, offBits + std::uint32_t(spec.pixels.size()));
+  Put32(out, offBits + std::uint32_t(layout.pixels.size()));
   Put32(out, 0);
   Put32(out, offBits);
   Put32(out, 40);
-  Put32(out, std::uint32_t(spec.width));
-  Put32(out, std::uint32_t(spec.height));
-  Put16(out, spec.planes);
-  Put16(out, spec.bits);
-  Put32(out, spec.compression);
-  Put32(out, std::uint32_t(spec.pixels.size()));
+  Put32(out, std::uint32_t(layout.width));
+  Put32(out, std::uint32_t(layout.height));
+  Put16(out, layout.planes);
+  Put16(out, layout.bits);
+  Put32(out, layout.compression);
+  Put32(out, std::uint32_t(layout.pixels.size()));
   Put32(out, 2835);
   Put32(out, 2835);
-  Put32(out, std::uint32_t(spec.table.size()));
+  Put32(out, std::uint32_t(layout.table.size()));
   Put32(out, 0);
-  for (std::uint32_t m : spec.masks) Put32(out, m);
-  for (const TColorTriple& c : spec.table) {
+  for (std::uint32_t m : layout.masks) Put32(out, m);
+  for (const TColorTriple& c : layout.table) {
     out.insert(out.end(), {c.Blue, c.Green, c.Red, 0});
   }
-  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
   return out;
 }
 

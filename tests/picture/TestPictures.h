@@ -39,7 +39,7 @@ void Put16(std::vector<std::uint8_t>& out, std::uint32_t v);
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v);
 
 // A BMP with a 40-byte information header whose data offset points right after the table.
-struct BmpSpec {
+struct BmpLayout {
   std::int32_t width = 2;
   std::int32_t height = 2;
   std::uint16_t planes = 1;
@@ -49,7 +49,7 @@ struct BmpSpec {
   std::vector<TColorTriple> table;
   std::vector<std::uint8_t> pixels;
 };
-std::vector<std::uint8_t> MakeBmp(const BmpSpec& spec);
+std::vector<std::uint8_t> MakeBmp(const BmpLayout& layout);
 
 // A file in a fresh temporary folder, removed with the fixture.
 class TempDir {

@@ -1,0 +1,155 @@
+#include "app/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/AboutBox.h"
+#include "app/PictureDialog.h"
+#include "app/TextPane.h"
+#include "options/OptionsForm.h"
+#include "widgets/Accelerators.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Panel.h"
+#include "widgets/ScrollBox.h"
+#include "widgets/Splitter.h"
+
+namespace gw {
+
+TMainForm* MainForm = nullptr;
+
+TMainForm::TMainForm() : TForm("Glyphweave", Border::Sizeable) {
+  SetOuterSize(769, 397);
+  BuildMenu();
+  BuildPanes();
+  ConvertButton = new QPushButton("Convert", Client());
+  ConvertButton->setGeometry(296, 304, 169, 33);
+  ConvertButton->setEnabled(false);
+  setTabOrder(RichEdit1, ConvertButton);
+  setAcceptDrops(true);
+
+  // Every command runs under the error box: whatever it throws ends it and is shown.
+  auto guarded = [this](void (TMainForm::*handler)()) {
+    return [this, handler] { Guard(this, [&] { (this->*handler)(); }); };
+  };
+  connect(LoadPicture1, &QAction::triggered, this, guarded(&TMainForm::LoadPicture1Click));
+  connect(SaveText1, &QAction::triggered, this, guarded(&TMainForm::SaveText1Click));
+  connect(Options1, &QAction::triggered, this, guarded(&TMainForm::Options1Click));
+  connect(Exit1, &QAction::triggered, this, guarded(&TMainForm::Exit1Click));
+  connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
+  connect(ConvertButton, &QPushButton::clicked, this, guarded(&TMainForm::ConvertButtonClick));
+  Splitter1->OnMoved = guarded(&TMainForm::Splitter1Moved);
+
+  // Components are known by the names of their fields.
+  const std::pair<QObject*, const char*> names[] = {
+      {Panel1, "Panel1"},   {ScrollBox1, "ScrollBox1"},     {Image1, "Image1"},       {Splitter1, "Splitter1"},
+      {RichEdit1, "RichEdit1"}, {ConvertButton, "ConvertButton"}, {MainMenu1, "MainMenu1"}, {File1, "File1"},
+      {LoadPicture1, "LoadPicture1"}, {SaveText1, "SaveText1"}, {Options1, "Options1"}, {N1, "N1"},
+      {Exit1, "Exit1"}, {Help1, "Help1"}, {About1, "About1"}};
+  for (const auto& [component, name] : names) component->setObjectName(name);
+  setObjectName("MainForm");
+
+  FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildMenu() {
+  MainMenu1 = menuBar();
+  File1 = MainMenu1->addMenu("File");
+  LoadPicture1 = File1->addAction("Load Picture");
+  SaveText1 = File1->addAction("Save Text");
+  Options1 = File1->addAction("Options");
+  N1 = File1->addSeparator();
+  Exit1 = File1->addAction("Exit");
+  Help1 = MainMenu1->addMenu("Help");
+  About1 = Help1->addAction("About");
+  AssignAccelerators(MainMenu1);
+}
+
+void TMainForm::BuildPanes() {
+  Panel1 = new TPanel(Client(), TPanel::Bevel::Raised);
+  Panel1->setGeometry(0, 0, 761, 297);
+  ScrollBox1 = new TScrollBox(Panel1);
+  ScrollBox1->resize(378, 295);
+  Image1 = new TImage;
+  ScrollBox1->SetChild(Image1);
+  Splitter1 = new TSplitter(Panel1, ScrollBox1, [this](int width) {
+    ScrollBox1->resize(width, ScrollBox1->height());
+    Panel1->Realign();
+  });
+  RichEdit1 = new TextPane(font_, Panel1);
+  Panel1->AddAligned(ScrollBox1, TPanel::Align::Left);
+  Panel1->AddAligned(Splitter1, TPanel::Align::Left);
+  Panel1->AddAligned(RichEdit1, TPanel::Align::Client);
+  setTabOrder(ScrollBox1, RichEdit1);
+}
+
+void TMainForm::FormCreate() {
+  random_.emplace(Random::FromClock());
+  ScrollBoxRatio = static_cast<double>(ScrollBox1->width()) / OuterWidth();
+}
+
+void TMainForm::FormResize() {
+  // The constants were measured against the outer size, frame included; they stay applied
+  // to it whatever frame the window system draws.
+  const int outerWidth = OuterWidth();
+  const int outerHeight = OuterHeight();
+  Panel1->resize(std::max(0, outerWidth - 8), std::max(0, outerHeight - 100));
+  // Half-way widths go to the even neighbour (the default rounding mode), so a pane at half
+  // of an even window stays put when the window grows by one pixel.
+  const long double pane = static_cast<long double>(outerWidth) * ScrollBoxRatio;
+  ScrollBox1->resize(static_cast<int>(std::nearbyintl(pane)), ScrollBox1->height());
+  Panel1->Realign();
+  // The button is centred with its present width and only ever narrowed.
+  const int buttonWidth = ConvertButton->width();
+  const int left = outerWidth / 2 - buttonWidth / 2 - 4;
+  const int width = outerWidth - 8 < buttonWidth ? std::max(0, outerWidth - 8) : buttonWidth;
+  ConvertButton->setGeometry(left, outerHeight - 93, width, ConvertButton->height());
+  CenterImage();
+}
+
+void TMainForm::CenterImage() {
+  const int boxWidth = ScrollBox1->width();
+  const int boxHeight = ScrollBox1->height();
+  const int left = boxWidth > Image1->width() ? (boxWidth - Image1->width()) / 2 : 0;
+  const int top = boxHeight > Image1->height() ? (boxHeight - Image1->height()) / 2 : 0;
+  ScrollBox1->SetChildPosition(QPoint(left, top));
+}
+
+void TMainForm::Splitter1Moved() {
+  CenterImage();
+  ScrollBoxRatio = static_cast<double>(ScrollBox1->width()) / OuterWidth();
+}
+
+void TMainForm::Options1Click() { OptionsForm->ShowAndRaise(); }
+
+void TMainForm::About1Click() { AboutBox->ShowAndRaise(); }
+
+void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  TForm::resizeEvent(event);
+  FormResize();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // Closing the main window ends the program at once, whatever other window is open.
+  event->accept();
+  QCoreApplication::exit(0);
+}
+
+void CreateForms() {
+  MainForm = new TMainForm;
+  MainForm->show();
+  OptionsForm = new TOptionsForm;
+  AboutBox = new TAboutBox;
+}
+
+}  // namespace gw

@@ -1,0 +1,107 @@
+// The main window: the menu, the picture pane and the text pane side by side with the
+// splitter between them, the Convert button underneath; the layout rule applied at every
+// change of size; and the commands of the menu and the button.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "convert/ConvertRun.h"
+#include "picture/Picture.h"
+#include "platform/GlyphRasteriser.h"
+#include "platform/Random.h"
+#include "widgets/Form.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+
+namespace gw {
+
+class TextPane;
+class TImage;
+class TOpenPictureDialog;
+class TPanel;
+class TScrollBox;
+class TSplitter;
+
+class TMainForm : public TForm {
+  Q_OBJECT
+
+ public:
+  TMainForm();
+  ~TMainForm() override;
+
+  TPanel* Panel1;
+  TScrollBox* ScrollBox1;
+  TImage* Image1;
+  TSplitter* Splitter1;
+  TextPane* RichEdit1;
+  QPushButton* ConvertButton;
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QAction* LoadPicture1;
+  QAction* SaveText1;
+  QAction* Options1;
+  QAction* N1;
+  QAction* Exit1;
+  QMenu* Help1;
+  QAction* About1;
+
+  // The picture pane's width over the window's outer width, kept through every resize.
+  double ScrollBoxRatio = 0.0;
+
+  void FormCreate();
+  void FormResize();
+  void Splitter1Moved();
+  void CenterImage();
+  void Options1Click();
+  void About1Click();
+  void Exit1Click();
+  void LoadPicture1Click();
+  void SaveText1Click();
+  void ConvertButtonClick();
+
+  // The commands' work once a file name is known.
+  void LoadPicture(const QString& path);
+  void SaveText(const QString& path);
+
+  // Where the commands get their file names: the file dialogs, unless replaced. Nothing
+  // means the user cancelled.
+  std::function<std::optional<QString>()> AskPictureFile;
+  std::function<std::optional<QString>()> AskTextFile;
+
+  const TPicture& Picture() const { return picture_; }
+  const RunState& LastRun() const { return runState_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void BuildPanes();
+  void ShowPicture();
+  std::optional<QString> RunPictureDialog();
+  std::optional<QString> RunSaveDialog();
+
+  GlyphRasteriser font_;
+  TPicture picture_;
+  std::optional<Random> random_;
+  RunState runState_;
+  TOpenPictureDialog* pictureDialog_ = nullptr;
+  QString lastTextName_;
+};
+
+// The one main window of the program.
+extern TMainForm* MainForm;
+
+// Makes the program's three windows in their order (main, options, about), each the one
+// global instance of its class, and shows the main window.
+void CreateForms();
+
+}  // namespace gw

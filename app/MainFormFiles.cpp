@@ -1,0 +1,117 @@
+// The main window's commands on files and the conversion: Load Picture (also by dropping a
+// file on the window), Save Text and Convert.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/MainForm.h"
+#include "app/PictureDialog.h"
+#include "app/PictureImage.h"
+#include "app/SafeSave.h"
+#include "app/TextPane.h"
+#include "options/OptionsForm.h"
+#include "picture/PictureFile.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/ScrollBox.h"
+
+namespace gw {
+
+namespace {
+
+std::string NativePath(const QString& path) { return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(); }
+
+// The one local file a drag carries, or nothing.
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) return std::nullopt;
+  return data->urls().first().toLocalFile();
+}
+
+}  // namespace
+
+void TMainForm::LoadPicture1Click() {
+  const std::optional<QString> name = AskPictureFile ? AskPictureFile() : RunPictureDialog();
+  if (!name) return;
+  LoadPicture(*name);
+}
+
+void TMainForm::LoadPicture(const QString& path) {
+  // The image control shows the picture's own pixels; it lets go of them while the picture
+  // may change, and takes them again whatever the load's outcome.
+  Image1->SetPicture(QImage());
+  try {
+    LoadPictureFile(picture_, NativePath(path));
+  } catch (...) {
+    ShowPicture();
+    throw;
+  }
+  ShowPicture();
+  CenterImage();
+  ConvertButton->setEnabled(true);
+}
+
+void TMainForm::ShowPicture() { Image1->SetPicture(PictureImage(picture_)); }
+
+std::optional<QString> TMainForm::RunPictureDialog() {
+  if (!pictureDialog_) pictureDialog_ = new TOpenPictureDialog(this);
+  return pictureDialog_->Execute();
+}
+
+void TMainForm::SaveText1Click() {
+  const std::optional<QString> name = AskTextFile ? AskTextFile() : RunSaveDialog();
+  if (!name) return;
+  SaveText(*name);
+}
+
+void TMainForm::SaveText(const QString& path) {
+  SaveReplacing(NativePath(path), [this](const ByteSink& sink) { return RichEdit1->WriteText(sink); });
+}
+
+std::optional<QString> TMainForm::RunSaveDialog() {
+  QFileDialog dialog(this);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter("Text File (*.txt)");
+  dialog.setDefaultSuffix("txt");
+  if (!lastTextName_.isEmpty()) dialog.selectFile(lastTextName_);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  lastTextName_ = dialog.selectedFiles().first();
+  return lastTextName_;
+}
+
+void TMainForm::ConvertButtonClick() {
+  ConvertButton->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // Also after a failed run the button works again: the picture is still there to convert.
+  struct Finish {
+    QPushButton* button;
+    ~Finish() {
+      QApplication::restoreOverrideCursor();
+      button->setEnabled(true);
+    }
+  } finish{ConvertButton};
+  const OptionsFormReader options(*OptionsForm);
+  ConvertRun(picture_.ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  // Loaded once the drop has finished, so that an error box does not hold up the file manager.
+  QTimer::singleShot(0, this, [this, path = *file] { Guard(this, [&] { LoadPicture(path); }); });
+}
+
+}  // namespace gw

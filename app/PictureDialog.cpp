@@ -1,0 +1,138 @@
+#include "app/PictureDialog.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "app/PictureImage.h"
+#include "picture/PictureFile.h"
+
+namespace gw {
+
+// Paints a picture shrunk to fit with its proportions kept, centred, or "(None)"; a
+// double-click asks for the larger view.
+class TPreviewPane : public QWidget {
+ public:
+  TPreviewPane(QWidget* parent, std::function<void()> open) : QWidget(parent), open_(std::move(open)) {
+    setMinimumSize(160, 160);
+  }
+  void SetImage(const QImage& image) {
+    image_ = image;
+    scaled_ = QImage();
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect area = rect().adjusted(2, 2, -2, -2);
+    if (image_.isNull()) {
+      painter.setPen(palette().color(QPalette::Text));
+      painter.drawText(area, Qt::AlignCenter, "(None)");
+      return;
+    }
+    if (scaled_.isNull() || (scaled_.width() != area.width() && scaled_.height() != area.height())) {
+      scaled_ = image_.width() <= area.width() && image_.height() <= area.height()
+                    ? image_
+                    : image_.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    const QPoint at = area.topLeft() + QPoint((area.width() - scaled_.width()) / 2, (area.height() - scaled_.height()) / 2);
+    painter.drawImage(at, scaled_);
+  }
+  void mouseDoubleClickEvent(QMouseEvent*) override {
+    if (!image_.isNull()) open_();
+  }
+
+ private:
+  std::function<void()> open_;
+  QImage image_;
+  QImage scaled_;
+};
+
+TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
+  setOption(QFileDialog::DontUseNativeDialog);
+  setOption(QFileDialog::HideNameFilterDetails);
+  setAcceptMode(QFileDialog::AcceptOpen);
+  // A typed name is taken as it is, whether or not such a file exists; the load says so.
+  setFileMode(QFileDialog::AnyFile);
+  setNameFilter("Bitmap or JPEG (*.bmp *.jpg *.jpeg)");
+  setDefaultSuffix("bmp");
+
+  auto* side = new QWidget(this);
+  auto* column = new QVBoxLayout(side);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* top = new QHBoxLayout;
+  pictureLabel_ = new QLabel("Picture:", side);
+  previewButton_ = new QToolButton(side);
+  previewButton_->setToolTip("Preview");
+  previewButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+  previewButton_->setEnabled(false);
+  top->addWidget(pictureLabel_, 1);
+  top->addWidget(previewButton_);
+  column->addLayout(top);
+  pane_ = new TPreviewPane(side, [this] { OpenPreviewWindow(); });
+  column->addWidget(pane_, 1);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
+
+  connect(previewButton_, &QToolButton::clicked, this, &TOpenPictureDialog::OpenPreviewWindow);
+  connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::ShowPreview);
+}
+
+std::optional<QString> TOpenPictureDialog::Execute() {
+  if (!lastName_.isEmpty()) selectFile(lastName_);
+  ShowPreview(QString());
+  if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return std::nullopt;
+  lastName_ = selectedFiles().first();
+  return lastName_;
+}
+
+void TOpenPictureDialog::ShowPreview(const QString& path) {
+  picture_ = TPicture();
+  image_ = QImage();
+  if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    try {
+      LoadPictureFile(picture_, QFile::encodeName(path).toStdString());
+      image_ = PictureImage(picture_);
+    } catch (const std::exception&) {
+      // A file that cannot be read shows as no picture; choosing it reports why.
+      picture_ = TPicture();
+      image_ = QImage();
+    }
+  }
+  pictureLabel_->setText(image_.isNull() ? QString("Picture:")
+                                         : QString("Picture:") + QString::asprintf(" (%dx%d)", image_.width(), image_.height()));
+  previewButton_->setEnabled(!image_.isNull());
+  pane_->SetImage(image_);
+}
+
+QString TOpenPictureDialog::PictureLabelText() const { return pictureLabel_->text(); }
+
+void TOpenPictureDialog::OpenPreviewWindow() {
+  if (image_.isNull()) return;
+  QDialog window(this);
+  window.setWindowTitle("Preview");
+  auto* label = new QLabel(&window);
+  const QSize room = QGuiApplication::primaryScreen()->availableSize() * 3 / 4;
+  const QImage shown = image_.width() <= room.width() && image_.height() <= room.height()
+                           ? image_
+                           : image_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  label->setPixmap(QPixmap::fromImage(shown));
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(label);
+  // Escape rejects a dialog, which closes the window.
+  window.exec();
+}
+
+}  // namespace gw

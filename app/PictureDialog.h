@@ -1,0 +1,45 @@
+// The open-picture dialog: a file dialog with a preview pane beside the list. The pane shows
+// the selected picture scaled to fit with its proportions kept, its size above it, "(None)"
+// for a file that cannot be shown, and a button that opens a larger view in a window of its
+// own. The file name chosen last is offered again the next time.
+#pragma once
+
+#include <QFileDialog>
+#include <QImage>
+#include <optional>
+
+#include "picture/Picture.h"
+
+class QLabel;
+class QToolButton;
+
+namespace gw {
+
+class TPreviewPane;
+
+class TOpenPictureDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  explicit TOpenPictureDialog(QWidget* parent);
+
+  // Shows the dialog modally; the chosen file's full name, or nothing when cancelled.
+  std::optional<QString> Execute();
+
+  // Shows `path` in the preview pane (what selecting it in the list does).
+  void ShowPreview(const QString& path);
+  QString PictureLabelText() const;
+  bool PreviewShown() const { return !image_.isNull(); }
+  // The larger view, modal; Escape closes it.
+  void OpenPreviewWindow();
+
+ private:
+  TPicture picture_;
+  QImage image_;
+  QLabel* pictureLabel_;
+  TPreviewPane* pane_;
+  QToolButton* previewButton_;
+  QString lastName_;
+};
+
+}  // namespace gw

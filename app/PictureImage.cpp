@@ -1,0 +1,45 @@
+#include "app/PictureImage.h"
+
+namespace gw {
+
+namespace {
+
+QList<QRgb> ColourTable(const TPicture& picture, int entries) {
+  QList<QRgb> table;
+  for (const TColorTriple& c : picture.ColorTable()) table << qRgb(c.Red, c.Green, c.Blue);
+  // Indices past the end of the file's table show black.
+  while (table.size() < entries) table << qRgb(0, 0, 0);
+  table.resize(entries);
+  return table;
+}
+
+}  // namespace
+
+QImage PictureImage(const TPicture& picture) {
+  if (picture.Empty()) return QImage();
+  const int width = picture.Width();
+  const int height = picture.Height();
+  const auto stride = static_cast<qsizetype>(picture.RowBytes());
+  switch (picture.Format()) {
+    case PixelFormat::kDevice:
+    case PixelFormat::k24Bit:
+      return QImage(picture.Row(0), width, height, stride, QImage::Format_BGR888);
+    case PixelFormat::k8Bit: {
+      QImage image(picture.Row(0), width, height, stride, QImage::Format_Indexed8);
+      image.setColorTable(ColourTable(picture, 256));
+      return image;
+    }
+    case PixelFormat::k1Bit: {
+      QImage image(picture.Row(0), width, height, stride, QImage::Format_Mono);
+      image.setColorTable(ColourTable(picture, 2));
+      return image;
+    }
+    default: {
+      QImage image(width, height, QImage::Format_BGR888);
+      for (int y = 0; y < height; ++y) picture.RowToBgr(y, image.scanLine(y));
+      return image;
+    }
+  }
+}
+
+}  // namespace gw

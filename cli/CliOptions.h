@@ -1,0 +1,41 @@
+// The command line of glyphweave-cli: what it asks for, checked before any work is done.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "options/OptionValues.h"
+
+namespace gw::cli {
+
+enum class OutputFormat { kText, kCp1252, kAnsi, kHtml };
+
+struct CliOptions {
+  std::string picture;  // the picture file, as given
+  std::string output;   // empty: standard output
+  OutputFormat format = OutputFormat::kText;
+  OptionValues values;  // shrink ratios, contrast and the characters (Windows-1252 bytes)
+  std::optional<std::uint64_t> seed;
+  bool table = false;
+  bool help = false;
+  bool version = false;
+};
+
+// A command line that cannot be carried out; the text is the one-line reason.
+class UsageError : public std::runtime_error {
+ public:
+  explicit UsageError(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// Throws UsageError for an unknown option, a missing or malformed value, a value out of range,
+// a character without a Windows-1252 byte, a picture whose extension is none of bmp, jpg, jpeg,
+// or a missing picture.
+CliOptions ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text printed by --help and after a usage error.
+std::string UsageText();
+
+}  // namespace gw::cli

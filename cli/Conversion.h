@@ -1,0 +1,26 @@
+// The conversion run from a picture file to an output format, streamed: rows come from the
+// decoder, through the shrink when a ratio is below 100 %, through the pixel mapping and the
+// colour pass, straight into the output, so no whole picture is ever held for a JPEG.
+#pragma once
+
+#include <string>
+
+#include "cli/TextOutput.h"
+#include "options/OptionValues.h"
+#include "platform/GlyphRasteriser.h"
+#include "platform/Random.h"
+
+namespace gw::cli {
+
+// Gives the same lines, characters and colours as the window's run on the same picture,
+// options and random sequence; errors are those of loading the picture and of that run.
+// `title` names the picture in formats that have a title.
+void ConvertPicture(const std::string& path, const OptionValues& values, const GlyphRasteriser& font, Random& random,
+                    TextOutput& out);
+
+// The character table of `chars`, one line per entry: index, the byte as two hex digits, the
+// ink pixel count, the Coverage (the shortest text that reads back as the same double) and the
+// Brightness, separated by tabs.
+std::string CharTableText(const std::string& chars, const GlyphRasteriser& font);
+
+}  // namespace gw::cli

@@ -1,0 +1,49 @@
+// Where the text goes, so that only a whole, successful conversion is ever seen there.
+//
+// A regular file (or a new one) is written as a temporary file in the same folder, synced and
+// renamed over the target on Commit, so a failed run leaves the old file exactly as it was.
+// Standard output and devices cannot be replaced that way: their text is spooled (in memory,
+// then in an unlinked temporary file once it grows large) and written out only on Commit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace gw::cli {
+
+class OutputTarget {
+ public:
+  // An empty path means standard output. Fails with "Cannot create file ..." when the target
+  // cannot be written (a missing folder, a folder as target, no right to write).
+  explicit OutputTarget(const std::string& path);
+  ~OutputTarget();  // without Commit, the temporary file goes and the target stays untouched
+  OutputTarget(const OutputTarget&) = delete;
+  OutputTarget& operator=(const OutputTarget&) = delete;
+
+  void Write(const char* data, std::size_t size);
+  // Makes the text visible at the target; throws when that fails.
+  void Commit();
+
+  // Above this much, spooled text moves from memory to a temporary file.
+  static constexpr std::size_t kSpoolInMemory = std::size_t(4) << 20;
+
+ private:
+  // kDirect: /dev/null, where nothing written can ever be seen, so nothing needs holding back.
+  enum class Mode { kReplaceFile, kSpool, kDirect };
+
+  void WriteAll(int fd, const char* data, std::size_t size, const std::string& what);
+  void SpillToFile();
+  void Abandon() noexcept;
+
+  Mode mode_ = Mode::kSpool;
+  std::string path_;   // the target as the user named it (for messages)
+  std::string final_;  // the file that Commit replaces
+  std::string temp_;   // the temporary file beside it
+  int fd_ = -1;        // temporary file, or the device written on Commit
+  int spoolFd_ = -1;   // unlinked spool file, once memory is exceeded
+  std::vector<char> memory_;
+  bool committed_ = false;
+};
+
+}  // namespace gw::cli

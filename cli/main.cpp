@@ -1,0 +1,64 @@
+// glyphweave-cli: the conversion of the desktop program, from a terminal.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "cli/Conversion.h"
+#include "cli/OutputTarget.h"
+#include "cli/TextOutput.h"
+#include "platform/Error.h"
+#include "platform/GlyphRasteriser.h"
+#include "platform/Random.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int Run(const gw::cli::CliOptions& o) {
+  using namespace gw::cli;
+  OutputTarget target(o.output);
+  const gw::GlyphRasteriser font;
+  if (o.table) {
+    const std::string text = CharTableText(o.values.availableCharacters, font);
+    target.Write(text.data(), text.size());
+  } else {
+    gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
+    const auto out = MakeTextOutput(o.format, target);
+    ConvertPicture(o.picture, o.values, font, random, *out);
+  }
+  target.Commit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  gw::cli::CliOptions options;
+  try {
+    options = gw::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const gw::cli::UsageError& e) {
+    std::cerr << "glyphweave-cli: " << e.what() << "\n\n" << gw::cli::UsageText();
+    return kUsage;
+  }
+  if (options.help) {
+    std::cout << gw::cli::UsageText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "glyphweave-cli " GLYPHWEAVE_VERSION "\n";
+    return 0;
+  }
+  try {
+    return Run(options);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "glyphweave-cli: " << gw::MessageBoxText("Out of memory") << '\n';
+  } catch (const std::exception& e) {
+    // As the window's message box shows it: the system's text, with a full stop where it lacks one.
+    std::cerr << "glyphweave-cli: " << gw::MessageBoxText(e.what()) << '\n';
+  }
+  return kFailed;
+}

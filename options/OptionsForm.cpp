@@ -1,0 +1,143 @@
+#include "options/OptionsForm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QValidator>
+#include <climits>
+#include <utility>
+
+#include "options/OptionValues.h"
+#include "platform/Cp1252.h"
+#include "widgets/UiFont.h"
+
+namespace gw {
+
+TOptionsForm* OptionsForm = nullptr;
+
+namespace {
+
+// Refuses an edit that would put a character without a Windows-1252 byte into the field, so
+// the text shown is always the text a conversion uses.
+class Cp1252Validator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    for (char32_t cp : input.toStdU32String())
+      if (UnicodeToCp1252(cp) < 0) return Invalid;
+    return Acceptable;
+  }
+};
+
+QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top, int pixelSize = 11) {
+  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+  if (pixelSize != 11) label->setFont(UiFont(pixelSize));
+  label->move(left, top);
+  label->adjustSize();  // labels size themselves to their captions
+  return label;
+}
+
+}  // namespace
+
+TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
+  SetClientSize(313, 323);
+  QWidget* client = Client();
+
+  Label1 = MakeLabel(client, "Available characters", 104, 16);
+  Edit1 = new QLineEdit(client);
+  Edit1->setGeometry(16, 32, 281, 21);
+  Edit1->setMaxLength(INT_MAX);
+  Edit1->setValidator(new Cp1252Validator(Edit1));
+  SetAvailableCharacters(kDefaultAvailableCharacters);
+
+  CheckBox1 = new QCheckBox("Colour", client);
+  CheckBox1->setGeometry(120, 64, 57, 17);
+
+  BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", client);
+  BitBtn1->setGeometry(72, 280, 75, 25);
+  BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", client);
+  BitBtn2->setGeometry(160, 280, 75, 25);
+
+  GroupBox1 = new QGroupBox("Image Pre-Processing", client);
+  GroupBox1->setGeometry(48, 96, 217, 161);
+  Label2 = MakeLabel(GroupBox1, "Horizontal Shrink Ratio", 16, 32);
+  Label3 = MakeLabel(GroupBox1, "Vertical Shrink Ratio", 28, 64);
+  Label4 = MakeLabel(GroupBox1, "%", 188, 32, 13);
+  Label5 = MakeLabel(GroupBox1, "%", 188, 62, 13);
+  Label6 = MakeLabel(GroupBox1, "Increase Grey-Level Contrast By", 32, 102);
+  Label7 = MakeLabel(GroupBox1, "%", 133, 125, 13);
+  const OptionValues defaults;
+  SpinEdit1 = new TSpinEdit(GroupBox1, kShrinkRange.min, kShrinkRange.max, defaults.horizontalShrink);
+  SpinEdit1->setGeometry(136, 24, 49, 22);
+  SpinEdit2 = new TSpinEdit(GroupBox1, kShrinkRange.min, kShrinkRange.max, defaults.verticalShrink);
+  SpinEdit2->setGeometry(136, 56, 49, 22);
+  SpinEdit3 = new TSpinEdit(GroupBox1, kContrastRange.min, kContrastRange.max, defaults.contrast);
+  SpinEdit3->setGeometry(80, 120, 49, 22);
+
+  setTabOrder(Edit1, CheckBox1);
+  setTabOrder(CheckBox1, BitBtn1);
+  setTabOrder(BitBtn1, BitBtn2);
+  setTabOrder(BitBtn2, SpinEdit1);
+  setTabOrder(SpinEdit1, SpinEdit2);
+  setTabOrder(SpinEdit2, SpinEdit3);
+
+  const std::pair<QObject*, const char*> names[] = {
+      {Label1, "Label1"}, {Edit1, "Edit1"}, {CheckBox1, "CheckBox1"}, {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"},
+      {GroupBox1, "GroupBox1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"}, {Label5, "Label5"},
+      {Label6, "Label6"}, {Label7, "Label7"}, {SpinEdit1, "SpinEdit1"}, {SpinEdit2, "SpinEdit2"},
+      {SpinEdit3, "SpinEdit3"}};
+  for (const auto& [component, name] : names) component->setObjectName(name);
+  setObjectName("OptionsForm");
+
+  connect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
+  SetKeyButtons(BitBtn1, BitBtn2);
+  OnActivate = [this] { FormActivate(); };
+}
+
+void TOptionsForm::FormActivate() {
+  SavedChars = Edit1->text();
+  SavedColour = CheckBox1->isChecked();
+  SavedHShrink = static_cast<std::uint8_t>(SpinEdit1->Value());
+  SavedVShrink = static_cast<std::uint8_t>(SpinEdit2->Value());
+  SavedContrast = static_cast<std::uint8_t>(SpinEdit3->Value());
+  if (!activated_) {
+    activated_ = true;
+    Edit1->setFocus(Qt::TabFocusReason);
+    Edit1->selectAll();
+  }
+}
+
+void TOptionsForm::BitBtn1Click() { hide(); }
+
+void TOptionsForm::BitBtn2Click() {
+  Edit1->setText(SavedChars);
+  CheckBox1->setChecked(SavedColour);
+  SpinEdit1->SetValue(SavedHShrink);
+  SpinEdit2->SetValue(SavedVShrink);
+  SpinEdit3->SetValue(SavedContrast);
+  hide();
+}
+
+std::string TOptionsForm::AvailableCharacters() const {
+  std::string bytes;
+  char32_t bad = 0;
+  // The validator keeps every character of the field within the character set.
+  Utf8ToCp1252(Edit1->text().toStdString(), bytes, bad);
+  return bytes;
+}
+
+void TOptionsForm::SetAvailableCharacters(std::string_view cp1252) {
+  Edit1->setText(QString::fromStdString(Cp1252ToUtf8(cp1252)));
+}
+
+std::string OptionsFormReader::AvailableCharacters() const { return form_.AvailableCharacters(); }
+bool OptionsFormReader::Colour() const { return form_.CheckBox1->isChecked(); }
+int OptionsFormReader::HorizontalShrink() const { return kShrinkRange.Clamp(form_.SpinEdit1->Value()); }
+int OptionsFormReader::VerticalShrink() const { return kShrinkRange.Clamp(form_.SpinEdit2->Value()); }
+int OptionsFormReader::Contrast() const { return kContrastRange.Clamp(form_.SpinEdit3->Value()); }
+
+}  // namespace gw

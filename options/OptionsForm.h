@@ -1,0 +1,82 @@
+// The options window: the one place where the option values live, in its controls. OK keeps
+// them; Cancel puts back what the controls held when the window last became the program's
+// active window.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "convert/OptionReader.h"
+#include "widgets/Form.h"
+#include "widgets/SpinEdit.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace gw {
+
+class TOptionsForm : public TForm {
+  Q_OBJECT
+
+ public:
+  TOptionsForm();
+
+  QLabel* Label1;
+  QLineEdit* Edit1;
+  QCheckBox* CheckBox1;
+  QPushButton* BitBtn1;
+  QPushButton* BitBtn2;
+  QGroupBox* GroupBox1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  TSpinEdit* SpinEdit1;
+  TSpinEdit* SpinEdit2;
+  TSpinEdit* SpinEdit3;
+
+  void FormActivate();
+  void BitBtn1Click();
+  void BitBtn2Click();
+
+  // The Available characters text as Windows-1252 bytes; the field takes only characters that
+  // have such a byte.
+  std::string AvailableCharacters() const;
+  void SetAvailableCharacters(std::string_view cp1252);
+
+ private:
+  QString SavedChars;
+  bool SavedColour = false;
+  // The spin values' low 8 bits, as the snapshot keeps them.
+  std::uint8_t SavedHShrink = 0;
+  std::uint8_t SavedVShrink = 0;
+  std::uint8_t SavedContrast = 0;
+  bool activated_ = false;
+};
+
+// The one options window of the program, made at start-up.
+extern TOptionsForm* OptionsForm;
+
+// The option values as the conversion reads them: the controls' present values, numbers
+// outside their ranges brought into range.
+class OptionsFormReader : public OptionReader {
+ public:
+  explicit OptionsFormReader(const TOptionsForm& form) : form_(form) {}
+  std::string AvailableCharacters() const override;
+  bool Colour() const override;
+  int HorizontalShrink() const override;
+  int VerticalShrink() const override;
+  int Contrast() const override;
+
+ private:
+  const TOptionsForm& form_;
+};
+
+}  // namespace gw

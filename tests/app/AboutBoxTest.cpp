@@ -1,0 +1,74 @@
+// The about window: its texts, the link, and the keys and buttons that hide it.
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QtTest>
+
+#include "app/AboutBox.h"
+
+using namespace gw;
+
+class AboutBoxTest : public QObject {
+  Q_OBJECT
+
+  TAboutBox* box = nullptr;
+  QList<QUrl> opened;
+
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+
+ private slots:
+  void init() {
+    box = new TAboutBox;
+    box->ShowAndRaise();
+    QVERIFY(QTest::qWaitForWindowActive(box));
+  }
+  void cleanup() { delete box; }
+
+  void showsItsTexts() {
+    QCOMPARE(box->windowTitle(), QString("About"));
+    QCOMPARE(box->size(), QSize(296, 213));
+    QCOMPARE(box->ProductName->text(), QString("Glyphweave"));
+    QCOMPARE(box->Version->text(), QString("Version 1.1"));
+    QCOMPARE(box->Label1->text(), QString(GLYPHWEAVE_CREDIT));
+    QCOMPARE(box->Label2->text(), WithoutScheme(GLYPHWEAVE_AUTHOR_URL));
+    QCOMPARE(box->Label3->text(), QString(GLYPHWEAVE_RELEASE_DATE));
+    QCOMPARE(box->Label2->cursor().shape(), Qt::PointingHandCursor);
+  }
+
+  void linkShowsTheAddressWithoutItsScheme() {
+    QCOMPARE(WithoutScheme("https://glyphweave.example.org/"), QString("glyphweave.example.org/"));
+    QCOMPARE(WithoutScheme("http://a.example/x"), QString("a.example/x"));
+    QCOMPARE(WithoutScheme("a.example"), QString("a.example"));
+  }
+
+  void clickOnTheLinkOpensThePageAndKeepsTheWindow() {
+    const QString scheme = QUrl(TAboutBox::AuthorUrl()).scheme();
+    QDesktopServices::setUrlHandler(scheme, this, "Open");
+    QTest::mouseClick(box->Label2, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(opened, QList<QUrl>{QUrl(TAboutBox::AuthorUrl())});
+    QVERIFY(box->isVisible());
+    box->OKButton->click();
+    QVERIFY(!box->isVisible());
+  }
+
+  void enterHidesEscapeDoesNothing() {
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(box->isVisible());
+    QTest::keyClick(box->OKButton, Qt::Key_Return);
+    QVERIFY(!box->isVisible());
+  }
+
+  void showingAgainKeepsThePlaceTheUserLeftItAt() {
+    box->move(40, 50);
+    box->close();
+    QVERIFY(!box->isVisible());
+    box->ShowAndRaise();
+    QCOMPARE(box->pos(), QPoint(40, 50));
+  }
+};
+
+QTEST_MAIN(AboutBoxTest)
+#include "AboutBoxTest.moc"

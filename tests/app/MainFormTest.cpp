@@ -1,0 +1,181 @@
+// The main window: its designed layout, the resize rule, the splitter, centring of the
+// picture, its menu, and the other windows it shows.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/AboutBox.h"
+#include "app/MainForm.h"
+#include "app/TextPane.h"
+#include "options/OptionsForm.h"
+#include "TestSupport.h"
+#include "widgets/Panel.h"
+#include "widgets/ScrollBox.h"
+#include "widgets/Splitter.h"
+
+using namespace gw;
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TMainForm> form;
+  QTemporaryDir dir;
+
+  void ResizeOuter(int width, int height = 397) {
+    form->resize(width, height);  // without a window manager the outer size is the window's
+    QCoreApplication::processEvents();
+    QCOMPARE(form->OuterWidth(), width);
+  }
+
+  // Drags the splitter by dx and releases it.
+  void Drag(int dx) {
+    const QPoint at(1, 10);
+    QTest::mousePress(form->Splitter1, Qt::LeftButton, {}, at);
+    QTest::mouseMove(form->Splitter1, at + QPoint(dx, 0));
+    QTest::mouseRelease(form->Splitter1, Qt::LeftButton, {}, at + QPoint(dx, 0));
+  }
+
+  void LoadSmallPicture(int width, int height) {
+    const QString path = dir.filePath("small.bmp");
+    test::WriteBmp24(path, width, height, [](int, int) { return std::array<std::uint8_t, 3>{200, 10, 10}; });
+    form->LoadPicture(path);
+  }
+
+ private slots:
+  void initTestCase() { CreateForms(); }
+
+  void init() {
+    form = std::make_unique<TMainForm>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void cleanup() { form.reset(); }
+
+  void designedLayout() {
+    QCOMPARE(form->windowTitle(), QString("Glyphweave"));
+    QCOMPARE(form->frameGeometry().size(), QSize(769, 397));
+    QCOMPARE(form->ScrollBoxRatio, 378.0 / 769.0);
+    QCOMPARE(form->Panel1->geometry(), QRect(0, 0, 761, 297));
+    QCOMPARE(form->ScrollBox1->geometry(), QRect(1, 1, 378, 295));
+    QCOMPARE(form->Splitter1->geometry(), QRect(379, 1, 3, 295));
+    QCOMPARE(form->RichEdit1->geometry(), QRect(382, 1, 378, 295));
+    QCOMPARE(form->ConvertButton->geometry(), QRect(296, 304, 169, 33));
+    QVERIFY(!form->ConvertButton->isEnabled());
+    QCOMPARE(form->Splitter1->cursor().shape(), Qt::SplitHCursor);
+    for (const char* name : {"Panel1", "ScrollBox1", "Image1", "Splitter1", "RichEdit1", "ConvertButton"})
+      QVERIFY2(form->findChild<QWidget*>(name), name);
+  }
+
+  void menuHasItsItemsWithDistinctAccelerators() {
+    QCOMPARE(form->File1->menuAction()->text(), QString("&File"));
+    QCOMPARE(form->Help1->menuAction()->text(), QString("&Help"));
+    QStringList items;
+    for (QAction* action : form->File1->actions()) items << (action->isSeparator() ? "-" : action->text());
+    QCOMPARE(items, (QStringList{"&Load Picture", "&Save Text", "&Options", "-", "&Exit"}));
+    QCOMPARE(form->About1->text(), QString("&About"));
+    for (QAction* action : form->File1->actions()) QVERIFY(action->shortcut().isEmpty());
+  }
+
+  void buttonIsCentredAndOnlyEverNarrowed() {
+    ResizeOuter(170);
+    QCOMPARE(form->ConvertButton->x(), -3);
+    QCOMPARE(form->ConvertButton->width(), 162);
+    QCOMPARE(form->Panel1->width(), 162);
+    ResizeOuter(400, 300);
+    QCOMPARE(form->ConvertButton->x(), 115);
+    QCOMPARE(form->ConvertButton->y(), 207);
+    QCOMPARE(form->ConvertButton->width(), 162);
+    QCOMPARE(form->Panel1->size(), QSize(392, 200));
+  }
+
+  void paneKeepsItsShareRoundingHalfToEven() {
+    ResizeOuter(770);
+    QCOMPARE(form->ScrollBox1->width(), 378);
+    Drag(7);
+    QCOMPARE(form->ScrollBox1->width(), 385);
+    QCOMPARE(form->ScrollBoxRatio, 0.5);
+    ResizeOuter(771);
+    QCOMPARE(form->ScrollBox1->width(), 386);  // 385.5
+    ResizeOuter(773);
+    QCOMPARE(form->ScrollBox1->width(), 386);  // 386.5
+    QCOMPARE(form->Splitter1->x(), 387);
+    QCOMPARE(form->RichEdit1->x(), 390);
+  }
+
+  void splitterSnapsClosedAndOpensAgain() {
+    Drag(-348);  // would leave 30
+    QCOMPARE(form->ScrollBox1->width(), 0);
+    QCOMPARE(form->ScrollBoxRatio, 0.0);
+    QCOMPARE(form->Splitter1->x(), 1);
+    ResizeOuter(900);
+    QCOMPARE(form->ScrollBox1->width(), 0);
+    Drag(100);
+    QCOMPARE(form->ScrollBox1->width(), 100);
+    Drag(-69);  // 31 stays open
+    QCOMPARE(form->ScrollBox1->width(), 31);
+    Drag(5000);  // at most what leaves 30 to the text pane
+    QCOMPARE(form->ScrollBox1->width(), form->Panel1->width() - 33);
+  }
+
+  void escapeEndsADragWithNothingChanged() {
+    const QPoint at(1, 10);
+    QTest::mousePress(form->Splitter1, Qt::LeftButton, {}, at);
+    QTest::mouseMove(form->Splitter1, at + QPoint(-100, 0));
+    QVERIFY(form->Splitter1->Dragging());
+    QCOMPARE(form->ScrollBox1->width(), 378);  // sizes change only at the end
+    QTest::keyClick(form->Splitter1, Qt::Key_Escape);
+    QVERIFY(!form->Splitter1->Dragging());
+    QTest::mouseRelease(form->Splitter1, Qt::LeftButton, {}, at + QPoint(-100, 0));
+    QCOMPARE(form->ScrollBox1->width(), 378);
+    QCOMPARE(form->ScrollBoxRatio, 378.0 / 769.0);
+  }
+
+  void smallPictureStaysCentred() {
+    LoadSmallPicture(127, 64);
+    QCOMPARE(form->Image1->size(), QSize(127, 64));
+    QCOMPARE(form->ScrollBox1->ChildPosition(), QPoint(125, 115));  // (378-127)/2, (295-64)/2
+    ResizeOuter(900, 500);
+    QCOMPARE(form->ScrollBox1->width(), 442);
+    QCOMPARE(form->ScrollBox1->ChildPosition(), QPoint(157, 167));
+    Drag(-100);
+    QCOMPARE(form->ScrollBox1->ChildPosition(), QPoint(107, 167));
+  }
+
+  void largePictureStartsAtTheCornerWithScrollBars() {
+    LoadSmallPicture(600, 100);
+    QCOMPARE(form->ScrollBox1->ChildPosition(), QPoint(0, 97));
+    QVERIFY(form->ScrollBox1->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(form->ScrollBox1->verticalScrollBar()->maximum(), 0);
+  }
+
+  void optionsAndAboutAreBroughtToTheFront() {
+    form->Options1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(OptionsForm));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->Options1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(OptionsForm));
+    OptionsForm->hide();
+    form->About1->trigger();
+    form->About1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(AboutBox));
+    QCOMPARE(QApplication::topLevelWidgets().count(AboutBox), 1);
+    AboutBox->hide();
+  }
+
+  void closingTheMainWindowEndsTheProgram() {
+    AboutBox->ShowAndRaise();
+    QEventLoop loop;  // stands for the program's message loop
+    QTimer::singleShot(0, form.get(), [this] { form->Exit1->trigger(); });
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
+    QCOMPARE(loop.exec(), 0);
+    AboutBox->hide();
+  }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"

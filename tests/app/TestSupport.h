@@ -1,0 +1,66 @@
+// Small helpers of the window tests: reading the error box a command shows, and writing
+// pictures of a chosen size and colour.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace gw::test {
+
+// Reads the next modal message box, then closes it.
+struct BoxReader {
+  bool shown = false;
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  void Arm() {
+    QTimer::singleShot(0, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown = true;
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      box->accept();
+    });
+  }
+};
+
+// A bottom-up 24-bit BMP file; colour(x, y) gives {red, green, blue} of each pixel.
+inline void WriteBmp24(const QString& path, int width, int height,
+                       const std::function<std::array<std::uint8_t, 3>(int, int)>& colour) {
+  const int stride = (width * 3 + 3) & ~3;
+  QByteArray data(54 + stride * height, '\0');
+  auto put32 = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) data[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
+  data[0] = 'B';
+  data[1] = 'M';
+  put32(2, std::uint32_t(data.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, std::uint32_t(width));
+  put32(22, std::uint32_t(height));
+  data[26] = 1;
+  data[28] = 24;
+  for (int y = 0; y < height; ++y) {
+    char* row = data.data() + 54 + (height - 1 - y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const auto [r, g, b] = colour(x, y);
+      row[3 * x] = char(b);
+      row[3 * x + 1] = char(g);
+      row[3 * x + 2] = char(r);
+    }
+  }
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly)) file.write(data);
+}
+
+}  // namespace gw::test

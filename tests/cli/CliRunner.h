@@ -1,0 +1,49 @@
+// Running the built glyphweave-cli as a user would, and making the small files it reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "colour/ColorConv.h"
+
+namespace gw::test {
+
+struct CliResult {
+  int status = -1;  // exit status, or -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct RunSettings {
+  std::vector<std::string> env;  // NAME=VALUE added to the environment
+  long maxFileBytes = -1;        // a file-size limit for the child (its writes past it fail)
+};
+
+CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settings = {});
+
+// A fresh folder, removed with its content at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::vector<std::string> Names() const;  // the entries, sorted
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// A 24-bit bottom-up BMP of `pixels`, given row by row from the top as (red, green, blue).
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+void WriteBmp(const std::string& path, int width, int height, const std::vector<Rgb>& pixels);
+
+std::string CorpusFile(const std::string& relative);
+
+}  // namespace gw::test

@@ -1,0 +1,154 @@
+// The command line's contract: exit statuses, messages, help, version and the character table.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstring>
+#include <sstream>
+
+#include "convert/CharTable.h"
+#include "options/OptionValues.h"
+#include "platform/Cp1252.h"
+#include "platform/GlyphRasteriser.h"
+#include "tests/cli/CliRunner.h"
+
+namespace gw::test {
+namespace {
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBmp(picture, 3, 2, {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}});
+    WriteFile(dir.File("empty.bmp"), "");
+  }
+  TempDir dir;
+  std::string picture = dir.File("small.bmp");
+};
+
+struct StatusCase {
+  std::vector<std::string> args;  // "PIC" stands for the small picture, "DIR/" for the folder
+  int status;
+  std::string stderrHas;
+};
+
+TEST_F(CommandLine, ExitStatusesAndMessages) {
+  const std::string usage = "Usage: glyphweave-cli";
+  const StatusCase cases[] = {
+      {{"PIC", "--seed", "1"}, 0, ""},
+      {{"--hshrink", "100", "--vshrink=100", "--contrast", "0", "-fcp1252", "PIC"}, 0, ""},
+      {{}, 2, "no picture given"},
+      {{"PIC", "PIC"}, 2, "one too many"},
+      {{"--frobnicate", "PIC"}, 2, "unknown option '--frobnicate'"},
+      {{"-x", "PIC"}, 2, "unknown option '-x'"},
+      {{"PIC", "--hshrink"}, 2, "--hshrink: a value is missing"},
+      {{"--hshrink", "0", "PIC"}, 2, "--hshrink: 0 is out of range 1..100"},
+      {{"--vshrink", "101", "PIC"}, 2, "--vshrink: 101 is out of range 1..100"},
+      {{"--vshrink", "99999999999999999999", "PIC"}, 2, "out of range 1..100"},
+      {{"--contrast", "-1", "PIC"}, 2, "--contrast: -1 is out of range 0..100"},
+      {{"--contrast", "101", "PIC"}, 2, "out of range 0..100"},
+      {{"--hshrink", "5O", "PIC"}, 2, "--hshrink: '5O' is not a whole number"},
+      {{"--hshrink", "", "PIC"}, 2, "is not a whole number"},
+      {{"--contrast", "2.5", "PIC"}, 2, "is not a whole number"},
+      {{"--seed", "-3", "PIC"}, 2, "--seed: '-3' is not a whole number"},
+      {{"--seed", "18446744073709551616", "PIC"}, 2, "--seed"},
+      {{"--format", "pdf", "PIC"}, 2, "--format: unknown format 'pdf'"},
+      {{"--chars", "ab\xE4\xB8\xAD", "PIC"}, 2, "--chars: U+4E2D is not a Windows-1252 character"},
+      {{"--chars", "a\xFF", "PIC"}, 2, "--chars: the text is not valid UTF-8"},
+      {{"--table=yes"}, 2, "--table: takes no value"},
+      {{"--table", "PIC"}, 2, "--table takes no picture"},
+      {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg or .jpeg"},
+      {{"DIR/noextension"}, 2, "must end in .bmp, .jpg or .jpeg"},
+      {{"DIR/missing.bmp"}, 1, "Cannot open file \"DIR/missing.bmp\". No such file or directory.\n"},
+      {{"--chars", "   ", "PIC"}, 1, "glyphweave-cli: Invalid floating point operation.\n"},
+      {{"--chars", "", "PIC"}, 1, "There are no available characters to draw with."},
+      {{"--vshrink", "50", "PIC"}, 1, "glyphweave-cli: Scan line index out of range.\n"},
+      // The shrink comes before the table in a run, so its error is the one shown.
+      {{"--vshrink", "50", "--chars", " ", "PIC"}, 1, "Scan line index out of range."},
+      {{"--chars", "", "DIR/empty.bmp"}, 0, ""},
+      {{CorpusFile("jpeg/empty.jpg")}, 1, "glyphweave-cli: JPEG error #42.\n"},
+      {{CorpusFile("jpeg/bmp-as.jpg")}, 1, "JPEG error #53."},
+      {{CorpusFile("jpeg/monkey12.jpg")}, 1, "JPEG error #15."},
+      {{CorpusFile("jpeg/jpeg-as.bmp")}, 1, "glyphweave-cli: Bitmap image is not valid.\n"},
+  };
+  for (const StatusCase& c : cases) {
+    std::vector<std::string> args;
+    std::string expected = c.stderrHas;
+    for (std::string a : c.args) {
+      if (a == "PIC") a = picture;
+      if (a.starts_with("DIR/")) a = dir.File(a.substr(4));
+      args.push_back(a);
+    }
+    if (auto at = expected.find("DIR/"); at != std::string::npos) expected.replace(at, 4, dir.Path() + "/");
+    const CliResult r = RunCli(args);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
+    EXPECT_NE(r.err.find(expected), std::string::npos) << shown << "\n" << r.err;
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "") << shown;
+    }
+    // A usage error says why in one line and then shows the usage; other failures do not.
+    EXPECT_EQ(r.err.find(usage) != std::string::npos, c.status == 2) << shown;
+    if (c.status == 2) {
+      EXPECT_EQ(r.err.find('\n'), r.err.find("\n\n" + usage)) << shown;
+    }
+  }
+}
+
+TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
+  for (const char* option : {"-h", "--help"}) {
+    const CliResult r = RunCli({option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("Usage: glyphweave-cli [OPTIONS] PICTURE\n")) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  const CliResult v = RunCli({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "glyphweave-cli " GLYPHWEAVE_VERSION "\n");
+}
+
+// Each line: index, byte in hex, ink pixels, Coverage, Brightness; the same table the run builds.
+TEST_F(CommandLine, TableListsTheMeasuredCharacters) {
+  const GlyphRasteriser font;
+  for (const std::string& chars : {kDefaultAvailableCharacters, std::string("\xA3@ .\xA0")}) {
+    const CliResult r = RunCli({"--table", "--chars", Cp1252ToUtf8(chars)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const TCharTable table = InitializeCharData(chars, font);
+    const std::vector<int> ink = MeasureInk(chars, font);
+    const int cellPixels = font.CellWidth() * (font.CellWidth() + 3);
+    std::istringstream lines(r.out);
+    std::string line;
+    std::size_t i = 0;
+    for (; std::getline(lines, line); ++i) {
+      ASSERT_LT(i, table.size());
+      std::vector<std::string> f;
+      std::istringstream fields(line);
+      for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
+      ASSERT_EQ(f.size(), 5u) << line;
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", unsigned(std::uint8_t(chars[i])));
+      EXPECT_EQ(f[0], std::to_string(i));
+      EXPECT_EQ(f[1], hex);
+      EXPECT_EQ(f[2], std::to_string(ink[i]));
+      double coverage = -1;
+      std::from_chars(f[3].data(), f[3].data() + f[3].size(), coverage);
+      EXPECT_EQ(coverage, table[i].Coverage) << line;
+      EXPECT_EQ(coverage, double(ink[i]) / cellPixels) << line;
+      // The shortest text that reads back as the same double: no padding zeros, no exponent.
+      if (ink[i] == 0) {
+        EXPECT_EQ(f[3], "0");
+      }
+      if (ink[i] == 20 && cellPixels == 88) {
+        EXPECT_EQ(f[3], "0.22727272727272727");
+      }
+      EXPECT_EQ(f[3].find_first_of("eE"), std::string::npos) << line;
+      EXPECT_EQ(f[4], std::to_string(table[i].Brightness));
+    }
+    EXPECT_EQ(i, table.size());
+  }
+  const CliResult spaces = RunCli({"--table", "--chars", "  "});
+  EXPECT_EQ(spaces.status, 1);
+  EXPECT_EQ(spaces.out, "");
+  EXPECT_EQ(RunCli({"--table", "--chars", ""}).out, "");
+}
+
+}  // namespace
+}  // namespace gw::test

@@ -1,0 +1,112 @@
+// The output appears whole or not at all: a failed run never leaves a half-written, emptied or
+// stray file behind, and never writes part of the text to standard output.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "tests/cli/CliRunner.h"
+
+namespace gw::test {
+namespace {
+
+class OutputFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<Rgb> pixels;
+    for (int i = 0; i < 64 * 48; ++i) pixels.push_back(Rgb{std::uint8_t(i), std::uint8_t(i / 3), std::uint8_t(i * 7)});
+    WriteBmp(picture, 64, 48, pixels);
+    WriteFile(existing, kGood);
+  }
+  // Only the file the test made may be in the folder: no temporary file is left over.
+  void ExpectOnlyTheExistingFile() { EXPECT_EQ(dir.Names(), std::vector<std::string>{"kept.txt"}); }
+
+  static constexpr const char* kGood = "a good file that must survive\n";
+  TempDir dir;     // where the output goes
+  TempDir inputs;  // the pictures, kept apart so that only the output folder is checked
+  std::string picture = inputs.File("picture.bmp");
+  std::string existing = dir.File("kept.txt");
+};
+
+TEST_F(OutputFile, ReplacesTheTargetOnlyWhenTheRunSucceeds) {
+  // A run that fails after the output was opened (no ink in the characters).
+  CliResult r = RunCli({"--chars", "  ", "-o", existing, picture});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFile(existing), kGood);
+  ExpectOnlyTheExistingFile();
+
+  // A run that succeeds replaces it and keeps its permissions.
+  chmod(existing.c_str(), 0640);
+  r = RunCli({"--seed", "3", "-o", existing, picture});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFile(existing), RunCli({"--seed", "3", picture}).out);
+  struct stat st {};
+  stat(existing.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ExpectOnlyTheExistingFile();
+}
+
+TEST_F(OutputFile, AFailingWriteKeepsTheOldFile) {
+  // The process may not write files larger than 100 bytes; the text is larger than that.
+  RunSettings limited;
+  limited.maxFileBytes = 100;
+  const CliResult r = RunCli({"-o", existing, picture}, limited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Cannot write file \"" + existing + "\". " + std::strerror(EFBIG) + "."), std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadFile(existing), kGood);
+  ExpectOnlyTheExistingFile();
+}
+
+TEST_F(OutputFile, UnwritableTargetsFailWithTheReason) {
+  struct Case {
+    std::string target;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir.File("no/such/folder/out.txt"),
+       "Cannot create file \"" + dir.File("no/such/folder/out.txt") + "\". No such file or directory."},
+      {existing + "/out.txt", "Cannot create file \"" + existing + "/out.txt\". Not a directory."},
+      {dir.Path(), "Cannot create file \"" + dir.Path() + "\". Is a directory."},
+      {"/proc/out.txt", "Cannot create file \"/proc/out.txt\"."},
+      {"/dev/full", "Cannot write file \"/dev/full\". No space left on device."},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = RunCli({"-o", c.target, picture});
+    EXPECT_EQ(r.status, 1) << c.target;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(ReadFile(existing), kGood);
+  ExpectOnlyTheExistingFile();
+}
+
+TEST_F(OutputFile, StandardOutputGetsNothingFromAFailedRun) {
+  // Large enough to be spooled through a temporary file rather than memory.
+  const std::string big = inputs.File("big.bmp");
+  WriteBmp(big, 2500, 2000, std::vector<Rgb>(2500 * 2000, Rgb{10, 200, 30}));
+  CliResult r = RunCli({"--chars", "@", big});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, [] {
+    std::string text;
+    for (int y = 0; y < 2000; ++y) text += std::string(2500, '@') + "\n";
+    return text;
+  }());
+
+  r = RunCli({"--vshrink", "1", picture});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  // Writing /dev/null as a device still works, and a link is followed rather than replaced.
+  EXPECT_EQ(RunCli({"-o", "/dev/null", picture}).status, 0);
+  const std::string link = dir.File("link.txt");
+  ASSERT_EQ(symlink(existing.c_str(), link.c_str()), 0);
+  ASSERT_EQ(RunCli({"--chars", "@", "-o", link, picture}).status, 0);
+  struct stat st {};
+  lstat(link.c_str(), &st);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(existing).substr(0, 5), "@@@@@");
+}
+
+}  // namespace
+}  // namespace gw::test

@@ -1,0 +1,152 @@
+// The streamed conversion of glyphweave-cli (decoder rows through the shrink, the mapping and
+// the colour pass, band by band, with or without a reading thread) must give exactly what the
+// engine's run gives on the picture loaded whole, for the same seed.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "cli/OutputTarget.h"
+#include "cli/TextOutput.h"
+#include "convert/ConvertRun.h"
+#include "picture/PictureFile.h"
+#include "tests/cli/CliRunner.h"
+
+namespace gw::test {
+namespace {
+
+// Lines and the colour of every character, as a run leaves them in a text view.
+struct RecordingView : TextView {
+  void Clear() override { lines.clear(), colours.clear(); }
+  void AppendLine(std::string_view line) override { lines.emplace_back(line); }
+  void SelectCharacter(std::int64_t) override {}
+  void SetSelectionColour(TColor) override {}
+  bool CanColourDirectly() const override { return true; }
+  void ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) override {
+    colours[{line, column}] = colour;
+  }
+  std::vector<std::string> lines;
+  std::map<std::pair<std::int64_t, std::int64_t>, TColor> colours;
+};
+
+struct Options : OptionReader {
+  OptionValues v;
+  std::string AvailableCharacters() const override { return v.availableCharacters; }
+  bool Colour() const override { return v.colour; }
+  int HorizontalShrink() const override { return v.horizontalShrink; }
+  int VerticalShrink() const override { return v.verticalShrink; }
+  int Contrast() const override { return v.contrast; }
+};
+
+struct Setting {
+  std::vector<std::string> args;
+  int hshrink = 100, vshrink = 100, contrast = 0;
+  std::string chars = kDefaultAvailableCharacters;
+};
+
+// The engine's run on the picture as the window loads it, written in `format` by the same
+// writers the tool uses (the colours come from the run's colour pass).
+std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_t seed, cli::OutputFormat format,
+                         const TempDir& dir) {
+  TPicture picture;
+  LoadPictureFile(picture, path);
+  Options options;
+  options.v.horizontalShrink = s.hshrink, options.v.verticalShrink = s.vshrink, options.v.contrast = s.contrast;
+  options.v.availableCharacters = s.chars;
+  options.v.colour = format == cli::OutputFormat::kAnsi;
+  RecordingView view;
+  Random random(seed);
+  RunState state;
+  static const GlyphRasteriser font;
+  ConvertRun(picture.ToBitmap24(), options, font, view, random, state);
+
+  const std::string file = dir.File("expected");
+  {
+    cli::OutputTarget target(file);
+    const auto out = cli::MakeTextOutput(format, target);
+    out->Begin("");
+    for (std::size_t y = 0; y < view.lines.size(); ++y) {
+      std::vector<TColor> colours;
+      for (std::size_t x = 0; x < view.lines[y].size(); ++x) colours.push_back(view.colours[{y, x}]);
+      if (options.v.colour) {
+        EXPECT_EQ(colours.size(), view.lines[y].size());
+      }
+      out->Line(view.lines[y], colours.data());
+    }
+    out->End();
+    target.Commit();
+  }
+  return ReadFile(file);
+}
+
+TEST(Streaming, GivesWhatTheRunGives) {
+  TempDir dir;
+  const std::string pictures[] = {
+      CorpusFile("jpeg/testorig.jpg"),     // colour, 4:2:0
+      CorpusFile("jpeg/gray.jpg"),         // greyscale, quantised and dithered
+      CorpusFile("jpeg/progressive.jpg"),  // decoded whole before the first row
+      CorpusFile("jpeg/truncated.jpg"),    // completed by the decoder
+      CorpusFile("bmpsuite/g/pal8.bmp"),   // a colour table
+      CorpusFile("bmpsuite/g/rgb16.bmp"),  // bit fields
+  };
+  const Setting settings[] = {
+      {{}, 100, 100, 0},
+      {{"--hshrink", "33", "--vshrink", "50", "--contrast", "40"}, 33, 50, 40},
+      {{"--hshrink", "100", "--vshrink", "7", "--contrast", "3"}, 100, 7, 3},
+      {{"--hshrink", "75", "--contrast", "100", "--chars", "@#=:. "}, 75, 100, 100, "@#=:. "},
+  };
+  std::uint64_t seed = 11;
+  for (const std::string& picture : pictures) {
+    for (const Setting& s : settings) {
+      ++seed;
+      const std::string expected = RunInProcess(picture, s, seed, cli::OutputFormat::kCp1252, dir);
+      ASSERT_FALSE(expected.empty()) << picture;
+      for (const char* threads : {"GLYPHWEAVE_THREADS=1", "GLYPHWEAVE_THREADS=2"}) {
+        std::vector<std::string> args = s.args;
+        args.insert(args.end(), {"--seed", std::to_string(seed), "-f", "cp1252", picture});
+        const CliResult r = RunCli(args, {{threads}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == expected) << picture << " " << ::testing::PrintToString(s.args) << " " << threads;
+      }
+    }
+  }
+}
+
+TEST(Streaming, ColoursAreThoseOfTheColourPass) {
+  TempDir dir;
+  // Unshrunk rows are coloured on the reading side, shrunk ones after the shrink.
+  const Setting settings[] = {{{}, 100, 100, 0}, {{"--hshrink", "50", "--vshrink", "50"}, 50, 50, 0}};
+  for (const std::string& picture : {CorpusFile("jpeg/testorig.jpg"), CorpusFile("bmpsuite/g/rgb24.bmp")}) {
+    for (const Setting& s : settings) {
+      const std::string expected = RunInProcess(picture, s, 5, cli::OutputFormat::kAnsi, dir);
+      std::vector<std::string> args = s.args;
+      args.insert(args.end(), {"--seed", "5", "-f", "ansi", picture});
+      for (const char* threads : {"GLYPHWEAVE_THREADS=1", "GLYPHWEAVE_THREADS=2"}) {
+        const CliResult r = RunCli(args, {{threads}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == expected) << picture << " " << ::testing::PrintToString(s.args) << " " << threads;
+      }
+    }
+  }
+}
+
+// A picture whose header promises more pixels than any bitmap may hold fails when decoding
+// starts, on the reading thread; the error must still reach the user, with nothing written.
+TEST(Streaming, AnErrorWhileDecodingEndsTheRunOnEitherPath) {
+  TempDir dir;
+  std::string jpeg = ReadFile(CorpusFile("jpeg/testorig.jpg"));
+  const auto sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  jpeg.replace(sof + 5, 4, "\xEA\x60\xEA\x60");  // 60000 x 60000
+  const std::string huge = dir.File("huge.jpg");
+  WriteFile(huge, jpeg);
+  for (const char* threads : {"GLYPHWEAVE_THREADS=1", "GLYPHWEAVE_THREADS=2"}) {
+    const CliResult r = RunCli({"--hshrink", "10", huge}, {{threads}});
+    EXPECT_EQ(r.status, 1) << threads;
+    EXPECT_NE(r.err.find("glyphweave-cli: System Error.  Code: 12."), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace gw::test

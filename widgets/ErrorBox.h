@@ -1,0 +1,31 @@
+// The program's top-level error handler: an error that escapes a command is shown in a
+// message box and the program goes on.
+#pragma once
+
+#include <exception>
+#include <string>
+
+class QWidget;
+
+namespace gw {
+
+// The caption of every error box: the application's title.
+inline constexpr const char* kApplicationTitle = "Glyphweave";
+
+// Shows `text` (completed as the message box completes it) with the error icon, modally.
+void ShowErrorBox(QWidget* parent, const std::string& text);
+
+// The text an escaped exception is shown with.
+std::string ErrorText(const std::exception& e);
+
+// Runs a handler; whatever it throws ends it and is shown in the error box.
+template <class Handler>
+void Guard(QWidget* parent, Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowErrorBox(parent, ErrorText(e));
+  }
+}
+
+}  // namespace gw

@@ -58,10 +58,11 @@ struct JpegState {
 
 namespace {
 
-// Every scan of a progressive file passes over the whole picture, and a file may repeat a scan
-// as often as it likes (the decoder only warns), so a few kilobytes of scans can keep it busy
-// for minutes. Real encoders write at most a few dozen; past this many the file is refused.
-constexpr int kMaxScans = 500;
+// Every scan of a progressive file passes over the whole picture again, and a file may repeat a
+// scan as often as it likes (the decoder only warns), so a few kilobytes of repeats can keep it
+// busy for minutes. Real encoders write a few dozen scans at most (libjpeg's own scripts: 10);
+// a hundred bounds the repeats to about the cost of decoding the picture once more.
+constexpr int kMaxScans = 100;
 
 // A file read in several scans keeps every coefficient of the picture until its last scan: two
 // bytes for each of 64 per block and component, up to eight bytes a pixel. That buffer may be

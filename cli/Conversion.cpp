@@ -12,6 +12,7 @@
 #include "convert/CharTable.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
+#include "platform/GlyphRasteriser.h"
 
 namespace gw::cli {
 
@@ -27,8 +28,7 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-void ConvertPicture(const std::string& path, const OptionValues& values, const GlyphRasteriser& font, Random& random,
-                    TextOutput& out) {
+void ConvertPicture(const std::string& path, const OptionValues& values, Random& random, TextOutput& out) {
   auto source = OpenPicture(path, KindOfPicture(path));
   const int width = source->Width();
   const int height = source->Height();
@@ -40,8 +40,10 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
     shrinker.emplace(width, height, values.horizontalShrink / 100.0, values.verticalShrink / 100.0);
   const int outWidth = shrinker ? shrinker->OutWidth() : width;
 
+  // Loading the font and measuring the characters overlap the decoding of the first bands.
   std::unique_ptr<PixelMapper> mapper;
   auto prepare = [&] {
+    const GlyphRasteriser font;
     mapper =
         std::make_unique<PixelMapper>(InitializeCharData(values.availableCharacters, font), values.contrast / 100.0);
     out.Begin(FileNameOf(path));
@@ -85,7 +87,8 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
   out.End();
 }
 
-std::string CharTableText(const std::string& chars, const GlyphRasteriser& font) {
+std::string CharTableText(const std::string& chars) {
+  const GlyphRasteriser font;
   const TCharTable table = InitializeCharData(chars, font);
   const std::vector<int> ink = MeasureInk(chars, font);
   static constexpr char kHex[] = "0123456789ABCDEF";

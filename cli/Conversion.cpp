@@ -53,14 +53,17 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
   // are few, and get them as they come out of the shrink.
   const bool coloured = out.NeedsColour();
   const PassColourFast colourOf;
-  auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours) {
-    for (int x = 0; x < count; ++x, bgr += 3) colours[x] = colourOf(bgr[0], bgr[1], bgr[2]);
+  std::vector<CachedPassColour> cache;  // one per side
+  if (coloured) cache.insert(cache.end(), 2, CachedPassColour(colourOf));
+  auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours, int side) {
+    for (int x = 0; x < count; ++x, bgr += 3) colours[x] = cache[side](bgr[0], bgr[1], bgr[2]);
   };
   BandWork work;
   if (coloured && !shrinker) {
-    work = [&](Band& band) {
+    work = [&](Band& band, int side) {
       band.colours.resize(std::size_t(band.rows) * std::size_t(width));
-      for (int r = 0; r < band.rows; ++r) colourRow(band.Row(r), width, band.colours.data() + std::size_t(r) * width);
+      for (int r = 0; r < band.rows; ++r)
+        colourRow(band.Row(r), width, band.colours.data() + std::size_t(r) * width, side);
     };
   }
 
@@ -71,7 +74,7 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
     out.Line(chars, colours);
   };
   const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) {
-    if (coloured) colourRow(row, outWidth, shrunkColours.data());
+    if (coloured) colourRow(row, outWidth, shrunkColours.data(), 1);
     emitLine(row, shrunkColours.data());
   };
 

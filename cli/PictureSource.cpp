@@ -41,17 +41,9 @@ class BmpSource : public PictureSource {
 class JpegBytes {
  public:
   explicit JpegBytes(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Looked at before it is opened: opening a pipe would take its writer's data with it.
     struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        std::uint64_t(st.st_size) <= kMaxMappedBytes) {
-      void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (p != MAP_FAILED) {
-        mapped_ = static_cast<const std::uint8_t*>(p);
-        size_ = std::size_t(st.st_size);
-      }
-    }
-    if (fd >= 0) close(fd);
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Map(path);
     if (!mapped_) copy_ = ReadFileBytes(path);
   }
   ~JpegBytes() {
@@ -64,6 +56,20 @@ class JpegBytes {
   std::size_t Size() const { return mapped_ ? size_ : copy_.size(); }
 
  private:
+  void Map(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && std::uint64_t(st.st_size) <= kMaxMappedBytes) {
+      void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        mapped_ = static_cast<const std::uint8_t*>(p);
+        size_ = std::size_t(st.st_size);
+      }
+    }
+    close(fd);
+  }
+
   // Larger files go to the common reader, which refuses them with its own message.
   static constexpr std::uint64_t kMaxMappedBytes = std::uint64_t(2) << 30;
   const std::uint8_t* mapped_ = nullptr;

@@ -17,40 +17,23 @@ namespace gw::cli {
 
 namespace {
 
-class BmpSource : public PictureSource {
- public:
-  explicit BmpSource(const std::string& path) : picture_(LoadBmpFile(path)) {}
-  int Width() const override { return picture_.Width(); }
-  int Height() const override { return picture_.Height(); }
-  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
-    int n = 0;
-    for (; n < count && next_ < picture_.Height(); ++n, ++next_)
-      picture_.RowToBgr(next_, out + stride * std::size_t(n));
-    return n;
-  }
-
- private:
-  TPicture picture_;
-  int next_ = 0;
-};
-
-// A JPEG file's bytes. A regular file is mapped rather than read: its pages come straight from
+// A picture file's bytes. A regular file is mapped rather than read: its pages come straight from
 // the page cache, where a copy would first have to get (and clear) as much fresh memory as the
 // file is large, a sizeable part of a conversion's time. Anything else (a pipe, a device, a file
 // that cannot be mapped) is read by the common reader, which also words every error.
-class JpegBytes {
+class PictureBytes {
  public:
-  explicit JpegBytes(const std::string& path) {
+  explicit PictureBytes(const std::string& path) {
     // Looked at before it is opened: opening a pipe would take its writer's data with it.
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Map(path);
     if (!mapped_) copy_ = ReadFileBytes(path);
   }
-  ~JpegBytes() {
+  ~PictureBytes() {
     if (mapped_) munmap(const_cast<std::uint8_t*>(mapped_), size_);
   }
-  JpegBytes(const JpegBytes&) = delete;
-  JpegBytes& operator=(const JpegBytes&) = delete;
+  PictureBytes(const PictureBytes&) = delete;
+  PictureBytes& operator=(const PictureBytes&) = delete;
 
   const std::uint8_t* Data() const { return mapped_ ? mapped_ : copy_.data(); }
   std::size_t Size() const { return mapped_ ? size_ : copy_.size(); }
@@ -77,6 +60,28 @@ class JpegBytes {
   std::vector<std::uint8_t> copy_;
 };
 
+class BmpSource : public PictureSource {
+ public:
+  explicit BmpSource(const std::string& path) : picture_(Read(path)) {}
+  int Width() const override { return picture_.Width(); }
+  int Height() const override { return picture_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    int n = 0;
+    for (; n < count && next_ < picture_.Height(); ++n, ++next_)
+      picture_.RowToBgr(next_, out + stride * std::size_t(n));
+    return n;
+  }
+
+ private:
+  static TPicture Read(const std::string& path) {
+    const PictureBytes bytes(path);
+    return ReadBmp(bytes.Data(), bytes.Size());
+  }
+
+  TPicture picture_;
+  int next_ = 0;
+};
+
 class JpegSource : public PictureSource {
  public:
   explicit JpegSource(const std::string& path) : bytes_(path), decoder_(bytes_.Data(), bytes_.Size()) {}
@@ -87,7 +92,7 @@ class JpegSource : public PictureSource {
   }
 
  private:
-  JpegBytes bytes_;  // the decoder reads from these
+  PictureBytes bytes_;  // the decoder reads from these
   JpegRowDecoder decoder_;
 };
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,9 +31,19 @@ long RssKiB() {
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// This thread's processor time: on a shared machine it tells the pane's own cost from waiting.
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a display the figures come from Qt's off-screen platform, which paints the same way.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   constexpr int kWidth = 6028, kHeight = 3391;
   const std::string chars =
@@ -58,6 +69,7 @@ int main(int argc, char** argv) {
 
   gw::TextView& view = pane;
   QElapsedTimer t;
+  const double cpuStart = CpuMs();
   t.start();
   view.Clear();
   for (int y = 0; y < kHeight; ++y) view.AppendLine(lines[std::size_t(y % kDistinctLines)]);
@@ -70,13 +82,14 @@ int main(int argc, char** argv) {
   app.processEvents();
   pane.viewport()->repaint();
   const double painted = Ms(t);
+  const double paintedCpu = CpuMs() - cpuStart;
   const long after = RssKiB();
   const double chars20m = double(kWidth) * kHeight;
 
   std::printf("pane_bench: %d x %d = %.1f M coloured characters\n", kWidth, kHeight, chars20m / 1e6);
   std::printf("  append lines          %8.1f ms\n", appended);
   std::printf("  colour characters     %8.1f ms\n", coloured - appended);
-  std::printf("  clear to first paint  %8.1f ms   (target <= 500)\n", painted);
+  std::printf("  clear to first paint  %8.1f ms   (target <= 500; %.1f ms of processor time)\n", painted, paintedCpu);
   std::printf("  memory above empty    %8.2f bytes per character   (target <= 6; %ld MiB)\n",
               double(after - before) * 1024.0 / chars20m, (after - before) / 1024);
 

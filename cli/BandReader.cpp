@@ -11,18 +11,16 @@ namespace gw::cli {
 
 namespace {
 
-struct Band {
-  std::vector<std::uint8_t> pixels;
-  int rows = 0;
-};
-
 // Three bands: one being decoded, one being converted, one waiting in between.
 constexpr int kBands = 3;
 
 class BandQueue {
  public:
-  BandQueue(std::size_t bandBytes) {
-    for (auto& b : bands_) b.pixels.resize(bandBytes);
+  BandQueue(std::size_t stride, int bandRows) {
+    for (auto& b : bands_) {
+      b.pixels.resize(stride * std::size_t(bandRows));
+      b.stride = stride;
+    }
   }
 
   // Reading side: the next free band, or nullptr once the consumer has stopped.
@@ -43,10 +41,18 @@ class BandQueue {
     changed_.notify_all();
   }
 
+  // Whether the converting side has nothing to do but wait for the next band.
+  bool ConsumerWaiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+
   // Converting side: the next filled band; rethrows the reader's error when it is next.
   Band& TakeFilled() {
     std::unique_lock lock(mutex_);
+    waiting_ = true;
     changed_.wait(lock, [&] { return failed_ || filled_ > consumed_; });
+    waiting_ = false;
     if (filled_ == consumed_) std::rethrow_exception(error_);
     return bands_[consumed_ % kBands];
   }
@@ -69,31 +75,43 @@ class BandQueue {
   long consumed_ = 0;
   bool stopped_ = false;
   bool failed_ = false;
+  bool waiting_ = false;
   std::exception_ptr error_;
 };
 
-void ReadSerially(PictureSource& source, int bandRows, const std::function<void()>& prepare,
-                  const BandConsumer& consume) {
-  prepare();
-  const std::size_t stride = std::size_t(source.Width()) * 3;
-  std::vector<std::uint8_t> band(stride * std::size_t(bandRows));
-  while (const int rows = source.ReadRows(band.data(), stride, bandRows)) consume(band.data(), stride, rows);
+void Work(Band& band, const BandWork& work) {
+  if (band.rows > 0 && work && !band.worked) work(band);
+  band.worked = true;
 }
 
 }  // namespace
 
 void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
-                 const BandConsumer& consume) {
-  if (!threaded) return ReadSerially(source, bandRows, prepare, consume);
-
+                 const BandWork& work, const BandConsumer& consume) {
   const std::size_t stride = std::size_t(source.Width()) * 3;
-  BandQueue queue(stride * std::size_t(bandRows));
+  if (!threaded) {
+    prepare();
+    Band band;
+    band.pixels.resize(stride * std::size_t(bandRows));
+    band.stride = stride;
+    while ((band.rows = source.ReadRows(band.pixels.data(), stride, bandRows)) > 0) {
+      band.worked = false;
+      Work(band, work);
+      consume(band);
+    }
+    return;
+  }
+
+  BandQueue queue(stride, bandRows);
   std::thread reader([&] {
     try {
       while (Band* band = queue.TakeFree()) {
-        band->rows = source.ReadRows(band->pixels.data(), stride, bandRows);
+        const int rows = band->rows = source.ReadRows(band->pixels.data(), stride, bandRows);
+        // A converting side that waits gets the band at once and does the work itself.
+        band->worked = false;
+        if (!queue.ConsumerWaiting()) Work(*band, work);
         queue.Fill();
-        if (band->rows == 0) return;
+        if (rows == 0) return;
       }
     } catch (...) {
       queue.Fail(std::current_exception());
@@ -104,7 +122,8 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
     for (;;) {
       Band& band = queue.TakeFilled();
       if (band.rows == 0) break;
-      consume(band.pixels.data(), stride, band.rows);
+      Work(band, work);
+      consume(band);
       queue.Release();
     }
   } catch (...) {

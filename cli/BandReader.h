@@ -1,25 +1,40 @@
-// Reads a picture band by band. With a second thread, the next band is decoded while the
-// caller works on the one before, so decoding and converting overlap; the serial path does
-// exactly the same work in turn, and both hand over the same rows in the same order.
+// Reads a picture band by band. With a second thread, the next band is decoded (and, while the
+// caller is busy, given its work) while the caller converts the one before, so the two overlap;
+// the serial path does exactly the same work in turn, and both hand over the same bands in the
+// same order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "cli/PictureSource.h"
+#include "colour/ColorConv.h"
 
 namespace gw::cli {
 
-// Called with `count` rows of the picture (blue, green, red), `stride` bytes apart.
-using BandConsumer = std::function<void(const std::uint8_t* rows, std::size_t stride, int count)>;
+struct Band {
+  std::vector<std::uint8_t> pixels;  // rows of blue, green, red, `stride` bytes apart
+  std::size_t stride = 0;
+  int rows = 0;
+  std::vector<TColor> colours;  // room for whatever the band's work works out per pixel
+  bool worked = false;          // whether the band's work is done
 
-// Reads every row of `source`, top to bottom, in bands of up to `bandRows` rows. `prepare`
-// runs first on the calling thread (with `threaded`, while the first bands are decoded).
-// An error from reading, preparing or consuming ends the call and passes on; a reading
-// thread is always stopped and joined before it does.
+  const std::uint8_t* Row(int r) const { return pixels.data() + stride * std::size_t(r); }
+};
+
+// Work on a band that may run on either side: on the reading side right after the band was
+// read, or on the calling side when that side would otherwise wait for the band.
+using BandWork = std::function<void(Band&)>;
+using BandConsumer = std::function<void(const Band&)>;
+
+// Reads every row of `source`, top to bottom, in bands of up to `bandRows` rows, runs `work`
+// (when given) on each, on whichever side is free, and hands it to `consume`. `prepare` runs first on the calling
+// thread (with `threaded`, while the first bands are read). An error from any of them ends the call and passes on; a
+// reading thread is always stopped and joined before it does.
 void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
-                 const BandConsumer& consume);
+                 const BandWork& work, const BandConsumer& consume);
 
 // Whether a picture of this many pixels is read on a second thread.
 bool UseReadingThread(std::int64_t pixels);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli/BandReader.h"
+#include "cli/PassColourFast.h"
 #include "cli/PictureSource.h"
 #include "convert/CharTable.h"
-#include "convert/ColourPass.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
 
@@ -19,30 +19,6 @@ namespace {
 
 // Rows decoded per band: small enough to stay in cache, large enough to keep the threads apart.
 constexpr int kBandRows = 16;
-
-// The colour pass's colour of a pixel, remembered for the colours met recently: neighbouring
-// pixels of a photo often share a colour, and the hue round trip is the costly part of a pixel.
-class ColourCache {
- public:
-  TColor operator()(const std::uint8_t* bgr) {
-    const std::uint32_t key = std::uint32_t(bgr[0]) | std::uint32_t(bgr[1]) << 8 | std::uint32_t(bgr[2]) << 16;
-    Entry& e = entries_[(key * 0x9E3779B1u) >> (32 - kBits)];
-    if (e.key != (key | kValid)) {
-      e.key = key | kValid;
-      e.colour = PassColour(TColorTriple{bgr[0], bgr[1], bgr[2]});
-    }
-    return e.colour;
-  }
-
- private:
-  static constexpr int kBits = 12;
-  static constexpr std::uint32_t kValid = 1u << 24;
-  struct Entry {
-    std::uint32_t key = 0;
-    TColor colour = 0;
-  };
-  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t(1) << kBits);
-};
 
 std::string FileNameOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -71,25 +47,39 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
     out.Begin(FileNameOf(path));
   };
 
-  std::string chars(std::size_t(outWidth), '\0');
-  std::vector<TColor> colours(out.NeedsColour() ? std::size_t(outWidth) : 0);
-  ColourCache colourOf;
-  auto emitLine = [&](const std::uint8_t* bgr) {
-    mapper->MapRow(bgr, outWidth, random, chars.data());
-    if (!colours.empty())
-      for (int x = 0; x < outWidth; ++x) colours[std::size_t(x)] = colourOf(bgr + 3 * x);
-    out.Line(chars, colours.data());
+  // Unshrunk rows get their colours as band work, shared between the two sides; shrunk rows
+  // are few, and get them as they come out of the shrink.
+  const bool coloured = out.NeedsColour();
+  const PassColourFast colourOf;
+  auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours) {
+    for (int x = 0; x < count; ++x, bgr += 3) colours[x] = colourOf(bgr[0], bgr[1], bgr[2]);
   };
-  const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) { emitLine(row); };
+  BandWork work;
+  if (coloured && !shrinker) {
+    work = [&](Band& band) {
+      band.colours.resize(std::size_t(band.rows) * std::size_t(width));
+      for (int r = 0; r < band.rows; ++r) colourRow(band.Row(r), width, band.colours.data() + std::size_t(r) * width);
+    };
+  }
 
-  const bool threaded = KindOfPicture(path) == PictureKind::kJpeg && UseReadingThread(std::int64_t(width) * height);
-  ReadInBands(*source, kBandRows, threaded, prepare, [&](const std::uint8_t* rows, std::size_t stride, int count) {
-    for (int r = 0; r < count; ++r) {
-      const std::uint8_t* row = rows + stride * std::size_t(r);
+  std::string chars(std::size_t(outWidth), '\0');
+  std::vector<TColor> shrunkColours(coloured && shrinker ? std::size_t(outWidth) : 0);
+  auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours) {
+    mapper->MapRow(bgr, outWidth, random, chars.data());
+    out.Line(chars, colours);
+  };
+  const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) {
+    if (coloured) colourRow(row, outWidth, shrunkColours.data());
+    emitLine(row, shrunkColours.data());
+  };
+
+  const bool threaded = UseReadingThread(std::int64_t(width) * height);
+  ReadInBands(*source, kBandRows, threaded, prepare, work, [&](const Band& band) {
+    for (int r = 0; r < band.rows; ++r) {
       if (shrinker)
-        shrinker->PushRow(row, emitShrunk);
+        shrinker->PushRow(band.Row(r), emitShrunk);
       else
-        emitLine(row);
+        emitLine(band.Row(r), coloured ? band.colours.data() + std::size_t(r) * width : nullptr);
     }
   });
   out.End();

@@ -51,7 +51,7 @@ int OpenSpoolFile() {
 OutputTarget::OutputTarget(const std::string& path) : path_(path) {
   if (path.empty()) {
     struct stat st {};
-    mode_ = fstat(STDOUT_FILENO, &st) == 0 && IsDevNull(st) ? Mode::kDiscard : Mode::kSpool;
+    mode_ = fstat(STDOUT_FILENO, &st) == 0 && IsDevNull(st) ? Mode::kDirect : Mode::kSpool;
     fd_ = STDOUT_FILENO;
     return;
   }
@@ -68,7 +68,7 @@ OutputTarget::OutputTarget(const std::string& path) : path_(path) {
     // A device or a pipe cannot be replaced: open it now, write to it only on Commit.
     fd_ = open(final_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) throw CannotCreateFile(path, errno);
-    mode_ = IsDevNull(st) ? Mode::kDiscard : Mode::kSpool;
+    mode_ = IsDevNull(st) ? Mode::kDirect : Mode::kSpool;
     return;
   }
   mode_ = Mode::kReplaceFile;
@@ -134,8 +134,7 @@ void OutputTarget::SpillToFile() {
 
 void OutputTarget::Write(const char* data, std::size_t size) {
   switch (mode_) {
-    case Mode::kDiscard:
-      return;
+    case Mode::kDirect:
     case Mode::kReplaceFile:
       WriteAll(fd_, data, size, path_);
       return;

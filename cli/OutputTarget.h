@@ -29,7 +29,8 @@ class OutputTarget {
   static constexpr std::size_t kSpoolInMemory = std::size_t(4) << 20;
 
  private:
-  enum class Mode { kReplaceFile, kSpool, kDiscard };
+  // kDirect: /dev/null, where nothing written can ever be seen, so nothing needs holding back.
+  enum class Mode { kReplaceFile, kSpool, kDirect };
 
   void WriteAll(int fd, const char* data, std::size_t size, const std::string& what);
   void SpillToFile();

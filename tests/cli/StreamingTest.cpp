@@ -114,15 +114,18 @@ TEST(Streaming, GivesWhatTheRunGives) {
 
 TEST(Streaming, ColoursAreThoseOfTheColourPass) {
   TempDir dir;
-  const Setting shrunk{{"--hshrink", "50", "--vshrink", "50"}, 50, 50, 0};
+  // Unshrunk rows are coloured on the reading side, shrunk ones after the shrink.
+  const Setting settings[] = {{{}, 100, 100, 0}, {{"--hshrink", "50", "--vshrink", "50"}, 50, 50, 0}};
   for (const std::string& picture : {CorpusFile("jpeg/testorig.jpg"), CorpusFile("bmpsuite/g/rgb24.bmp")}) {
-    const std::string expected = RunInProcess(picture, shrunk, 5, cli::OutputFormat::kAnsi, dir);
-    std::vector<std::string> args = shrunk.args;
-    args.insert(args.end(), {"--seed", "5", "-f", "ansi", picture});
-    for (const char* threads : {"GLYPHWEAVE_THREADS=1", "GLYPHWEAVE_THREADS=2"}) {
-      const CliResult r = RunCli(args, {{threads}});
-      ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_TRUE(r.out == expected) << picture << " " << threads;
+    for (const Setting& s : settings) {
+      const std::string expected = RunInProcess(picture, s, 5, cli::OutputFormat::kAnsi, dir);
+      std::vector<std::string> args = s.args;
+      args.insert(args.end(), {"--seed", "5", "-f", "ansi", picture});
+      for (const char* threads : {"GLYPHWEAVE_THREADS=1", "GLYPHWEAVE_THREADS=2"}) {
+        const CliResult r = RunCli(args, {{threads}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.out == expected) << picture << " " << ::testing::PrintToString(s.args) << " " << threads;
+      }
     }
   }
 }

@@ -1,0 +1,24 @@
+// The colour the tool gives a character must be the colour pass's, for every colour there is.
+#include <gtest/gtest.h>
+
+#include "cli/PassColourFast.h"
+#include "convert/ColourPass.h"
+
+namespace gw::test {
+namespace {
+
+TEST(PassColourFast, EqualsThePassForEveryColour) {
+  const cli::PassColourFast fast;
+  long mismatches = 0;
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        const TColorTriple t{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
+        if (fast(t.Blue, t.Green, t.Red) != PassColour(t) && ++mismatches <= 5)
+          ADD_FAILURE() << "red " << r << " green " << g << " blue " << b;
+      }
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+}  // namespace gw::test

@@ -9,6 +9,7 @@
 #include <climits>
 #include <new>
 
+#include "TestSupport.h"
 #include "platform/Error.h"
 #include "widgets/Accelerators.h"
 #include "widgets/ErrorBox.h"
@@ -16,27 +17,6 @@
 #include "widgets/SpinEdit.h"
 
 using namespace gw;
-
-namespace {
-
-// Reads the message box that a handler shows, then closes it.
-struct BoxReader {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  void Arm() {
-    QTimer::singleShot(0, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      box->accept();
-    });
-  }
-};
-
-}  // namespace
 
 class WidgetsTest : public QObject {
   Q_OBJECT
@@ -233,14 +213,14 @@ class WidgetsTest : public QObject {
   void errorBoxShowsTheCompletedTextWithErrorIconAndCaption() {
     QFETCH(int, kind);
     QFETCH(QString, shown);
-    BoxReader box;
-    box.Arm();
     bool after = false;
-    Guard(nullptr, [&] {
-      if (kind == 0) throw Error(msg::kBitmapNotValid);
-      if (kind == 1) throw CannotOpenFile("/no/such.bmp", ENOENT);
-      throw std::bad_alloc();
-      after = true;
+    const test::BoxReader box = test::ReadBox([&] {
+      Guard(nullptr, [&] {
+        if (kind == 0) throw Error(msg::kBitmapNotValid);
+        if (kind == 1) throw CannotOpenFile("/no/such.bmp", ENOENT);
+        throw std::bad_alloc();
+        after = true;
+      });
     });
     QVERIFY(!after);
     QCOMPARE(box.title, QString("Glyphweave"));

@@ -2,7 +2,6 @@
 // the colour pass, band by band, with or without a reading thread) must give exactly what the
 // engine's run gives on the picture loaded whole, for the same seed.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <map>

@@ -9,7 +9,6 @@
 #include "cli/OutputTarget.h"
 #include "cli/TextOutput.h"
 #include "platform/Error.h"
-#include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
 
 namespace {
@@ -20,14 +19,13 @@ constexpr int kUsage = 2;
 int Run(const gw::cli::CliOptions& o) {
   using namespace gw::cli;
   OutputTarget target(o.output);
-  const gw::GlyphRasteriser font;
   if (o.table) {
-    const std::string text = CharTableText(o.values.availableCharacters, font);
+    const std::string text = CharTableText(o.values.availableCharacters);
     target.Write(text.data(), text.size());
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
     const auto out = MakeTextOutput(o.format, target);
-    ConvertPicture(o.picture, o.values, font, random, *out);
+    ConvertPicture(o.picture, o.values, random, *out);
   }
   target.Commit();
   return 0;

@@ -1,16 +1,16 @@
 // Start-up: the three windows, then the message loop until the main window closes.
-#include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 
 #include "app/AboutBox.h"
 #include "app/MainForm.h"
 #include "options/OptionsForm.h"
+#include "widgets/Application.h"
 
 #include "app/GlyphweaveIcon.xpm"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  gw::TApplication application(argc, argv);
   QApplication::setApplicationName("Glyphweave");
   QApplication::setWindowIcon(QIcon(QPixmap(kGlyphweaveIcon)));
   // The main window alone decides when the program ends.

@@ -1,7 +1,8 @@
 // Makes the README's picture of the main window: a picture of our own drawing, loaded and
 // converted with Colour on, the window grabbed as it is painted.
 //
-//   gui_screenshot OUT.png
+//   gui_screenshot OUT.png [OPTIONS.png ABOUT.png]   (the other two windows as well)
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLinearGradient>
@@ -82,7 +83,14 @@ int main(int argc, char** argv) {
   gw::OptionsForm->CheckBox1->setChecked(true);
   gw::MainForm->ConvertButton->click();
   for (int i = 0; i < 10; ++i) app.processEvents();
-  const bool saved = gw::MainForm->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+  bool saved = gw::MainForm->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+  if (argc >= 4) {
+    gw::MainForm->Options1->trigger();
+    gw::MainForm->About1->trigger();
+    for (int i = 0; i < 10; ++i) app.processEvents();
+    saved = gw::OptionsForm->grab().save(QString::fromLocal8Bit(argv[2]), "PNG") &&
+            gw::AboutBox->grab().save(QString::fromLocal8Bit(argv[3]), "PNG") && saved;
+  }
   delete gw::AboutBox;
   delete gw::OptionsForm;
   delete gw::MainForm;

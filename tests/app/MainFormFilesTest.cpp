@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSignalSpy>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -235,6 +237,25 @@ class MainFormFilesTest : public QObject {
       static_cast<QDialog*>(open)->accept();  // as the Open button does
     });
     QCOMPARE(dialog.Execute(), std::optional<QString>(Path("typed.bmp")));
+  }
+
+  void pictureDialogListsPicturesWhateverTheCaseOfTheirNames() {
+    QDir(dir.path()).mkdir("listing");
+    const QString folder = Path("listing");
+    for (const char* name : {"a.bmp", "B.JPG", "c.Jpeg", "d.txt", "e.tif"}) WriteAll(folder + "/" + name, "x");
+    TOpenPictureDialog dialog(nullptr);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.setDirectory(folder);
+    dialog.show();
+    QTRY_VERIFY(!loaded.isEmpty());
+    const QModelIndex root = model->index(folder);
+    QTRY_COMPARE(model->rowCount(root), 3);
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"B.JPG", "a.bmp", "c.Jpeg"}));
   }
 
   void droppedFileLoads() {

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "platform/Error.h"
 #include "widgets/Accelerators.h"
+#include "widgets/Application.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Form.h"
 #include "widgets/SpinEdit.h"
@@ -227,7 +228,26 @@ class WidgetsTest : public QObject {
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, shown);
   }
+
+  void errorInAnyEventHandlerIsShownAndTheProgramGoesOn() {
+    struct Throwing : QObject {
+      bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw Error(msg::kDivByZero);
+        return QObject::event(e);
+      }
+    } receiver;
+    const test::BoxReader box = test::ReadBox([&] {
+      QEvent event(QEvent::User);
+      QApplication::sendEvent(&receiver, &event);
+    });
+    QCOMPARE(box.text, QString("Division by zero."));
+  }
 };
 
-QTEST_MAIN(WidgetsTest)
+// The application object of the program, as the program makes it.
+int main(int argc, char** argv) {
+  TApplication application(argc, argv);
+  WidgetsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "WidgetsTest.moc"

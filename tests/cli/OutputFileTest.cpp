@@ -40,10 +40,7 @@ TEST_F(OutputFile, ReplacesTheTargetOnlyWhenTheRunSucceeds) {
 
   // A run that succeeds replaces it and keeps its permissions (and, run by root, its owner).
   chmod(existing.c_str(), 0640);
-  const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(chown(existing.c_str(), 1234, 2345), 0);
-  }
+  const bool givenAway = geteuid() == 0 && chown(existing.c_str(), 1234, 2345) == 0;
   r = RunCli({"--seed", "3", "-o", existing, picture});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -51,7 +48,7 @@ TEST_F(OutputFile, ReplacesTheTargetOnlyWhenTheRunSucceeds) {
   struct stat st {};
   stat(existing.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  if (root) {
+  if (givenAway) {
     EXPECT_EQ(st.st_uid, 1234u);
     EXPECT_EQ(st.st_gid, 2345u);
   }

@@ -85,10 +85,10 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   setTabOrder(SpinEdit2, SpinEdit3);
 
   const std::pair<QObject*, const char*> names[] = {
-      {Label1, "Label1"}, {Edit1, "Edit1"}, {CheckBox1, "CheckBox1"}, {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"},
-      {GroupBox1, "GroupBox1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"}, {Label5, "Label5"},
-      {Label6, "Label6"}, {Label7, "Label7"}, {SpinEdit1, "SpinEdit1"}, {SpinEdit2, "SpinEdit2"},
-      {SpinEdit3, "SpinEdit3"}};
+      {Label1, "Label1"},       {Edit1, "Edit1"},         {CheckBox1, "CheckBox1"}, {BitBtn1, "BitBtn1"},
+      {BitBtn2, "BitBtn2"},     {GroupBox1, "GroupBox1"}, {Label2, "Label2"},       {Label3, "Label3"},
+      {Label4, "Label4"},       {Label5, "Label5"},       {Label6, "Label6"},       {Label7, "Label7"},
+      {SpinEdit1, "SpinEdit1"}, {SpinEdit2, "SpinEdit2"}, {SpinEdit3, "SpinEdit3"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("OptionsForm");
 

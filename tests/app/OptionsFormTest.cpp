@@ -120,7 +120,7 @@ class OptionsFormTest : public QObject {
 
   void tabOrder() {
     OpenFromMain();
-    const QList<QWidget*> expected{form->CheckBox1, form->BitBtn1,   form->BitBtn2,  form->SpinEdit1,
+    const QList<QWidget*> expected{form->CheckBox1, form->BitBtn1,   form->BitBtn2, form->SpinEdit1,
                                    form->SpinEdit2, form->SpinEdit3, form->Edit1};
     form->Edit1->setFocus();
     for (QWidget* next : expected) {

@@ -6,6 +6,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/Conversion.h"
+#include "cli/Interrupts.h"
 #include "cli/OutputTarget.h"
 #include "cli/TextOutput.h"
 #include "platform/Error.h"
@@ -18,7 +19,9 @@ constexpr int kUsage = 2;
 
 int Run(const gw::cli::CliOptions& o) {
   using namespace gw::cli;
+  InterruptGuard interrupts;
   OutputTarget target(o.output);
+  interrupts.RemoveOnInterrupt(target.TempPath());
   if (o.table) {
     const std::string text = CharTableText(o.values.availableCharacters);
     target.Write(text.data(), text.size());
@@ -28,6 +31,7 @@ int Run(const gw::cli::CliOptions& o) {
     ConvertPicture(o.picture, o.values, random, *out);
   }
   target.Commit();
+  interrupts.RemoveOnInterrupt("");
   return 0;
 }
 

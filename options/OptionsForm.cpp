@@ -98,12 +98,24 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   OnActivate = [this] { FormActivate(); };
 }
 
+namespace {
+
+// The snapshot keeps a byte per field. A number typed out of range and not yet clamped (the
+// focus left for another window) is taken at the value a conversion reads, not cut to its low
+// bits: 300 would otherwise come back from Cancel as 44, a value nobody entered.
+std::uint8_t SnapshotOf(const TSpinEdit& field) {
+  const int v = field.Value();
+  return static_cast<std::uint8_t>(v < field.MinValue() ? field.MinValue() : v > field.MaxValue() ? field.MaxValue() : v);
+}
+
+}  // namespace
+
 void TOptionsForm::FormActivate() {
   SavedChars = Edit1->text();
   SavedColour = CheckBox1->isChecked();
-  SavedHShrink = static_cast<std::uint8_t>(SpinEdit1->Value());
-  SavedVShrink = static_cast<std::uint8_t>(SpinEdit2->Value());
-  SavedContrast = static_cast<std::uint8_t>(SpinEdit3->Value());
+  SavedHShrink = SnapshotOf(*SpinEdit1);
+  SavedVShrink = SnapshotOf(*SpinEdit2);
+  SavedContrast = SnapshotOf(*SpinEdit3);
   if (!activated_) {
     activated_ = true;
     Edit1->setFocus(Qt::TabFocusReason);

@@ -78,6 +78,18 @@ class OptionsFormTest : public QObject {
     QCOMPARE(form->SpinEdit1->Value(), 50);
   }
 
+  void anUnclampedValueIsSnapshotAtTheValueARunReads() {
+    OpenFromMain();
+    form->SpinEdit1->setText("300");  // typed, the focus not yet moved on within the window
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->SpinEdit1->SetValue(20);
+    form->BitBtn2->click();
+    QCOMPARE(form->SpinEdit1->Value(), 100);
+  }
+
   void comingBackFromAnotherApplicationTakesNone() {
     OpenFromMain();
     form->SpinEdit1->SetValue(50);

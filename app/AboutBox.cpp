@@ -67,10 +67,9 @@ TAboutBox::TAboutBox() : TForm("About", Border::Dialog) {
 
   OKButton = new QPushButton("OK", Client());
   OKButton->setGeometry(111, 180, 75, 25);
-  const std::pair<QObject*, const char*> names[] = {{Panel1, "Panel1"},   {ProductName, "ProductName"},
-                                                    {Version, "Version"}, {Label1, "Label1"},
-                                                    {Label2, "Label2"},   {Label3, "Label3"},
-                                                    {OKButton, "OKButton"}};
+  const std::pair<QObject*, const char*> names[] = {
+      {Panel1, "Panel1"}, {ProductName, "ProductName"}, {Version, "Version"},  {Label1, "Label1"},
+      {Label2, "Label2"}, {Label3, "Label3"},           {OKButton, "OKButton"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("AboutBox");
   connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
@@ -87,7 +86,8 @@ void TAboutBox::Label2Click() {
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Label2 && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Label2->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      Label2->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
     Label2Click();
     return true;
   }

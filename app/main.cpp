@@ -3,11 +3,10 @@
 #include <QPixmap>
 
 #include "app/AboutBox.h"
+#include "app/GlyphweaveIcon.xpm"
 #include "app/MainForm.h"
 #include "options/OptionsForm.h"
 #include "widgets/Application.h"
-
-#include "app/GlyphweaveIcon.xpm"
 
 int main(int argc, char** argv) {
   gw::TApplication application(argc, argv);

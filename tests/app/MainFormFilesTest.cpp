@@ -7,21 +7,21 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QSignalSpy>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 #include <csignal>
 
+#include "TestSupport.h"
 #include "app/MainForm.h"
 #include "app/PictureDialog.h"
 #include "app/TextPane.h"
 #include "convert/ColourPass.h"
 #include "options/OptionValues.h"
 #include "options/OptionsForm.h"
-#include "TestSupport.h"
 #include "widgets/ScrollBox.h"
 
 using namespace gw;
@@ -143,8 +143,7 @@ class MainFormFilesTest : public QObject {
     setrlimit(RLIMIT_FSIZE, &saved);
     QCOMPARE(box.text, QString("Failed to Save Stream."));
     QCOMPARE(ReadAll(Path("keep.txt")), QByteArray("the good old text"));
-    QCOMPARE(QDir(dir.path()).entryList(QStringList{"*keep*"}, QDir::Files | QDir::Hidden),
-             QStringList{"keep.txt"});
+    QCOMPARE(QDir(dir.path()).entryList(QStringList{"*keep*"}, QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
   }
 
   void fileThatCannotBeCreatedIsReported() {
@@ -160,15 +159,22 @@ class MainFormFilesTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");  // the picture afterwards
     QTest::addColumn<QString>("error");
-    QTest::newRow("JPG") << "jpeg/testorig.jpg" << "photo.JPG" << QSize(227, 149) << "";
-    QTest::newRow("Jpeg") << "jpeg/testorig.jpg" << "scan.2003.Jpeg" << QSize(227, 149) << "";
-    QTest::newRow("BMP") << "bmpsuite/g/pal8.bmp" << "pic.BMP" << QSize(127, 64) << "";
-    QTest::newRow("JPEG named bmp") << "jpeg/jpeg-as.bmp" << "jpeg-as.bmp" << QSize(5, 4)
-                                    << "Bitmap image is not valid.";
-    QTest::newRow("BMP named jpg") << "jpeg/bmp-as.jpg" << "bmp-as.jpg" << QSize(5, 4) << "JPEG error #53.";
-    QTest::newRow("empty jpg") << "" << "empty.jpg" << QSize(5, 4) << "JPEG error #42.";
-    QTest::newRow("other extension") << "bmpsuite/g/rgb24.bmp" << "picture.tif" << QSize(5, 4) << "";
-    QTest::newRow("empty bmp") << "" << "empty.bmp" << QSize(0, 0) << "";
+    QTest::newRow("JPG") << "jpeg/testorig.jpg"
+                         << "photo.JPG" << QSize(227, 149) << "";
+    QTest::newRow("Jpeg") << "jpeg/testorig.jpg"
+                          << "scan.2003.Jpeg" << QSize(227, 149) << "";
+    QTest::newRow("BMP") << "bmpsuite/g/pal8.bmp"
+                         << "pic.BMP" << QSize(127, 64) << "";
+    QTest::newRow("JPEG named bmp") << "jpeg/jpeg-as.bmp"
+                                    << "jpeg-as.bmp" << QSize(5, 4) << "Bitmap image is not valid.";
+    QTest::newRow("BMP named jpg") << "jpeg/bmp-as.jpg"
+                                   << "bmp-as.jpg" << QSize(5, 4) << "JPEG error #53.";
+    QTest::newRow("empty jpg") << ""
+                               << "empty.jpg" << QSize(5, 4) << "JPEG error #42.";
+    QTest::newRow("other extension") << "bmpsuite/g/rgb24.bmp"
+                                     << "picture.tif" << QSize(5, 4) << "";
+    QTest::newRow("empty bmp") << ""
+                               << "empty.bmp" << QSize(0, 0) << "";
   }
   void loadingGoesByTheExtension() {
     QFETCH(QString, source);

@@ -163,10 +163,10 @@ class WidgetsTest : public QObject {
                                << QStringList{"&Load Picture", "&Save Text", "&Options", "&Exit"};
     QTest::newRow("first letter taken") << QStringList{"Save", "Send", "send"}
                                         << QStringList{"&Save", "S&end", "se&nd"};
-    QTest::newRow("letters compared without case") << QStringList{"abc", "ABC", "Cab"}
-                                                   << QStringList{"&abc", "A&BC", "&Cab"};
-    QTest::newRow("nothing free, ampersand shown") << QStringList{"ab", "ba", "a&b"}
-                                                   << QStringList{"&ab", "&ba", "a&&b"};
+    QTest::newRow("letters compared without case")
+        << QStringList{"abc", "ABC", "Cab"} << QStringList{"&abc", "A&BC", "&Cab"};
+    QTest::newRow("nothing free, ampersand shown")
+        << QStringList{"ab", "ba", "a&b"} << QStringList{"&ab", "&ba", "a&&b"};
   }
   void accelerators() {
     QFETCH(QStringList, captions);

@@ -48,10 +48,11 @@ TMainForm::TMainForm() : TForm("Glyphweave", Border::Sizeable) {
 
   // Components are known by the names of their fields.
   const std::pair<QObject*, const char*> names[] = {
-      {Panel1, "Panel1"},   {ScrollBox1, "ScrollBox1"},     {Image1, "Image1"},       {Splitter1, "Splitter1"},
-      {RichEdit1, "RichEdit1"}, {ConvertButton, "ConvertButton"}, {MainMenu1, "MainMenu1"}, {File1, "File1"},
-      {LoadPicture1, "LoadPicture1"}, {SaveText1, "SaveText1"}, {Options1, "Options1"}, {N1, "N1"},
-      {Exit1, "Exit1"}, {Help1, "Help1"}, {About1, "About1"}};
+      {Panel1, "Panel1"},       {ScrollBox1, "ScrollBox1"}, {Image1, "Image1"},
+      {Splitter1, "Splitter1"}, {RichEdit1, "RichEdit1"},   {ConvertButton, "ConvertButton"},
+      {MainMenu1, "MainMenu1"}, {File1, "File1"},           {LoadPicture1, "LoadPicture1"},
+      {SaveText1, "SaveText1"}, {Options1, "Options1"},     {N1, "N1"},
+      {Exit1, "Exit1"},         {Help1, "Help1"},           {About1, "About1"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("MainForm");
 

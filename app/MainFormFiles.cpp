@@ -25,7 +25,9 @@ namespace gw {
 
 namespace {
 
-std::string NativePath(const QString& path) { return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(); }
+std::string NativePath(const QString& path) {
+  return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+}
 
 // The one local file a drag carries, or nothing.
 std::optional<QString> DroppedFile(const QMimeData* data) {

@@ -47,7 +47,8 @@ class TPreviewPane : public QWidget {
                     ? image_
                     : image_.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    const QPoint at = area.topLeft() + QPoint((area.width() - scaled_.width()) / 2, (area.height() - scaled_.height()) / 2);
+    const QPoint at =
+        area.topLeft() + QPoint((area.width() - scaled_.width()) / 2, (area.height() - scaled_.height()) / 2);
     painter.drawImage(at, scaled_);
   }
   void mouseDoubleClickEvent(QMouseEvent*) override {
@@ -83,7 +84,8 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
   column->addLayout(top);
   pane_ = new TPreviewPane(side, [this] { OpenPreviewWindow(); });
   column->addWidget(pane_, 1);
-  if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+    grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
 
   connect(previewButton_, &QToolButton::clicked, this, &TOpenPictureDialog::OpenPreviewWindow);
   connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::ShowPreview);
@@ -110,8 +112,9 @@ void TOpenPictureDialog::ShowPreview(const QString& path) {
       image_ = QImage();
     }
   }
-  pictureLabel_->setText(image_.isNull() ? QString("Picture:")
-                                         : QString("Picture:") + QString::asprintf(" (%dx%d)", image_.width(), image_.height()));
+  pictureLabel_->setText(image_.isNull()
+                             ? QString("Picture:")
+                             : QString("Picture:") + QString::asprintf(" (%dx%d)", image_.width(), image_.height()));
   previewButton_->setEnabled(!image_.isNull());
   pane_->SetImage(image_);
 }

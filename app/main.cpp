@@ -1,16 +1,15 @@
 // Start-up: the three windows, then the message loop until the main window closes.
-#include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 
 #include "app/AboutBox.h"
+#include "app/GlyphweaveIcon.xpm"
 #include "app/MainForm.h"
 #include "options/OptionsForm.h"
-
-#include "app/GlyphweaveIcon.xpm"
+#include "widgets/Application.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  gw::TApplication application(argc, argv);
   QApplication::setApplicationName("Glyphweave");
   QApplication::setWindowIcon(QIcon(QPixmap(kGlyphweaveIcon)));
   // The main window alone decides when the program ends.

@@ -79,8 +79,8 @@ class BandQueue {
   std::exception_ptr error_;
 };
 
-void Work(Band& band, const BandWork& work) {
-  if (band.rows > 0 && work && !band.worked) work(band);
+void Work(Band& band, const BandWork& work, int side) {
+  if (band.rows > 0 && work && !band.worked) work(band, side);
   band.worked = true;
 }
 
@@ -96,7 +96,7 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
     band.stride = stride;
     while ((band.rows = source.ReadRows(band.pixels.data(), stride, bandRows)) > 0) {
       band.worked = false;
-      Work(band, work);
+      Work(band, work, 1);
       consume(band);
     }
     return;
@@ -109,7 +109,7 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
         const int rows = band->rows = source.ReadRows(band->pixels.data(), stride, bandRows);
         // A converting side that waits gets the band at once and does the work itself.
         band->worked = false;
-        if (!queue.ConsumerWaiting()) Work(*band, work);
+        if (!queue.ConsumerWaiting()) Work(*band, work, 0);
         queue.Fill();
         if (rows == 0) return;
       }
@@ -122,7 +122,7 @@ void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::
     for (;;) {
       Band& band = queue.TakeFilled();
       if (band.rows == 0) break;
-      Work(band, work);
+      Work(band, work, 1);
       consume(band);
       queue.Release();
     }

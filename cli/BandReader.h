@@ -25,8 +25,9 @@ struct Band {
 };
 
 // Work on a band that may run on either side: on the reading side right after the band was
-// read, or on the calling side when that side would otherwise wait for the band.
-using BandWork = std::function<void(Band&)>;
+// read, or on the calling side when that side would otherwise wait for the band. `side` is 0
+// on the reading thread and 1 on the calling one, so that each can keep state of its own.
+using BandWork = std::function<void(Band&, int side)>;
 using BandConsumer = std::function<void(const Band&)>;
 
 // Reads every row of `source`, top to bottom, in bands of up to `bandRows` rows, runs `work`

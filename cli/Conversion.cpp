@@ -12,6 +12,7 @@
 #include "convert/CharTable.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
+#include "platform/GlyphRasteriser.h"
 
 namespace gw::cli {
 
@@ -27,8 +28,7 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-void ConvertPicture(const std::string& path, const OptionValues& values, const GlyphRasteriser& font, Random& random,
-                    TextOutput& out) {
+void ConvertPicture(const std::string& path, const OptionValues& values, Random& random, TextOutput& out) {
   auto source = OpenPicture(path, KindOfPicture(path));
   const int width = source->Width();
   const int height = source->Height();
@@ -40,8 +40,10 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
     shrinker.emplace(width, height, values.horizontalShrink / 100.0, values.verticalShrink / 100.0);
   const int outWidth = shrinker ? shrinker->OutWidth() : width;
 
+  // Loading the font and measuring the characters overlap the decoding of the first bands.
   std::unique_ptr<PixelMapper> mapper;
   auto prepare = [&] {
+    const GlyphRasteriser font;
     mapper =
         std::make_unique<PixelMapper>(InitializeCharData(values.availableCharacters, font), values.contrast / 100.0);
     out.Begin(FileNameOf(path));
@@ -51,14 +53,17 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
   // are few, and get them as they come out of the shrink.
   const bool coloured = out.NeedsColour();
   const PassColourFast colourOf;
-  auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours) {
-    for (int x = 0; x < count; ++x, bgr += 3) colours[x] = colourOf(bgr[0], bgr[1], bgr[2]);
+  std::vector<CachedPassColour> cache;  // one per side
+  if (coloured) cache.insert(cache.end(), 2, CachedPassColour(colourOf));
+  auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours, int side) {
+    for (int x = 0; x < count; ++x, bgr += 3) colours[x] = cache[side](bgr[0], bgr[1], bgr[2]);
   };
   BandWork work;
   if (coloured && !shrinker) {
-    work = [&](Band& band) {
+    work = [&](Band& band, int side) {
       band.colours.resize(std::size_t(band.rows) * std::size_t(width));
-      for (int r = 0; r < band.rows; ++r) colourRow(band.Row(r), width, band.colours.data() + std::size_t(r) * width);
+      for (int r = 0; r < band.rows; ++r)
+        colourRow(band.Row(r), width, band.colours.data() + std::size_t(r) * width, side);
     };
   }
 
@@ -69,7 +74,7 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
     out.Line(chars, colours);
   };
   const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) {
-    if (coloured) colourRow(row, outWidth, shrunkColours.data());
+    if (coloured) colourRow(row, outWidth, shrunkColours.data(), 1);
     emitLine(row, shrunkColours.data());
   };
 
@@ -85,7 +90,8 @@ void ConvertPicture(const std::string& path, const OptionValues& values, const G
   out.End();
 }
 
-std::string CharTableText(const std::string& chars, const GlyphRasteriser& font) {
+std::string CharTableText(const std::string& chars) {
+  const GlyphRasteriser font;
   const TCharTable table = InitializeCharData(chars, font);
   const std::vector<int> ink = MeasureInk(chars, font);
   static constexpr char kHex[] = "0123456789ABCDEF";

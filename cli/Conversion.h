@@ -7,20 +7,17 @@
 
 #include "cli/TextOutput.h"
 #include "options/OptionValues.h"
-#include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
 
 namespace gw::cli {
 
 // Gives the same lines, characters and colours as the window's run on the same picture,
 // options and random sequence; errors are those of loading the picture and of that run.
-// `title` names the picture in formats that have a title.
-void ConvertPicture(const std::string& path, const OptionValues& values, const GlyphRasteriser& font, Random& random,
-                    TextOutput& out);
+void ConvertPicture(const std::string& path, const OptionValues& values, Random& random, TextOutput& out);
 
 // The character table of `chars`, one line per entry: index, the byte as two hex digits, the
 // ink pixel count, the Coverage (the shortest text that reads back as the same double) and the
 // Brightness, separated by tabs.
-std::string CharTableText(const std::string& chars, const GlyphRasteriser& font);
+std::string CharTableText(const std::string& chars);
 
 }  // namespace gw::cli

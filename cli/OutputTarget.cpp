@@ -71,6 +71,9 @@ OutputTarget::OutputTarget(const std::string& path) : path_(path) {
     mode_ = IsDevNull(st) ? Mode::kDirect : Mode::kSpool;
     return;
   }
+  // A file the user may not write is not replaced behind its back, even though the folder
+  // would allow the rename.
+  if (exists && access(final_.c_str(), W_OK) != 0) throw CannotCreateFile(path, errno);
   mode_ = Mode::kReplaceFile;
   temp_ = FolderOf(final_) + "/." + NameOf(final_) + ".XXXXXX";
   fd_ = mkostemp(temp_.data(), O_CLOEXEC);
@@ -79,7 +82,11 @@ OutputTarget::OutputTarget(const std::string& path) : path_(path) {
     temp_.clear();
     throw CannotCreateFile(path, err);
   }
-  // The new file gets the old one's permissions, or those a newly created file would get.
+  // The new file gets the old one's owner (where allowed) and permissions, or those a newly
+  // created file would get.
+  if (exists && fchown(fd_, st.st_uid, st.st_gid) != 0) {
+    // Only a privileged user may give a file away; anyone else keeps it as their own.
+  }
   mode_t permissions = st.st_mode & 07777;
   if (!exists) {
     const mode_t mask = umask(0);

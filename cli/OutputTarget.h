@@ -22,6 +22,8 @@ class OutputTarget {
   OutputTarget& operator=(const OutputTarget&) = delete;
 
   void Write(const char* data, std::size_t size);
+  // The temporary file beside the target, while there is one.
+  const std::string& TempPath() const { return temp_; }
   // Makes the text visible at the target; throws when that fails.
   void Commit();
 

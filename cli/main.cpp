@@ -6,10 +6,10 @@
 
 #include "cli/CliOptions.h"
 #include "cli/Conversion.h"
+#include "cli/Interrupts.h"
 #include "cli/OutputTarget.h"
 #include "cli/TextOutput.h"
 #include "platform/Error.h"
-#include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
 
 namespace {
@@ -19,17 +19,19 @@ constexpr int kUsage = 2;
 
 int Run(const gw::cli::CliOptions& o) {
   using namespace gw::cli;
+  InterruptGuard interrupts;
   OutputTarget target(o.output);
-  const gw::GlyphRasteriser font;
+  interrupts.RemoveOnInterrupt(target.TempPath());
   if (o.table) {
-    const std::string text = CharTableText(o.values.availableCharacters, font);
+    const std::string text = CharTableText(o.values.availableCharacters);
     target.Write(text.data(), text.size());
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
     const auto out = MakeTextOutput(o.format, target);
-    ConvertPicture(o.picture, o.values, font, random, *out);
+    ConvertPicture(o.picture, o.values, random, *out);
   }
   target.Commit();
+  interrupts.RemoveOnInterrupt("");
   return 0;
 }
 

@@ -85,10 +85,10 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   setTabOrder(SpinEdit2, SpinEdit3);
 
   const std::pair<QObject*, const char*> names[] = {
-      {Label1, "Label1"}, {Edit1, "Edit1"}, {CheckBox1, "CheckBox1"}, {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"},
-      {GroupBox1, "GroupBox1"}, {Label2, "Label2"}, {Label3, "Label3"}, {Label4, "Label4"}, {Label5, "Label5"},
-      {Label6, "Label6"}, {Label7, "Label7"}, {SpinEdit1, "SpinEdit1"}, {SpinEdit2, "SpinEdit2"},
-      {SpinEdit3, "SpinEdit3"}};
+      {Label1, "Label1"},       {Edit1, "Edit1"},         {CheckBox1, "CheckBox1"}, {BitBtn1, "BitBtn1"},
+      {BitBtn2, "BitBtn2"},     {GroupBox1, "GroupBox1"}, {Label2, "Label2"},       {Label3, "Label3"},
+      {Label4, "Label4"},       {Label5, "Label5"},       {Label6, "Label6"},       {Label7, "Label7"},
+      {SpinEdit1, "SpinEdit1"}, {SpinEdit2, "SpinEdit2"}, {SpinEdit3, "SpinEdit3"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("OptionsForm");
 
@@ -98,12 +98,24 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   OnActivate = [this] { FormActivate(); };
 }
 
+namespace {
+
+// The snapshot keeps a byte per field. A number typed out of range and not yet clamped (the
+// focus left for another window) is taken at the value a conversion reads, not cut to its low
+// bits: 300 would otherwise come back from Cancel as 44, a value nobody entered.
+std::uint8_t SnapshotOf(const TSpinEdit& field) {
+  const int v = field.Value();
+  return static_cast<std::uint8_t>(v < field.MinValue() ? field.MinValue() : v > field.MaxValue() ? field.MaxValue() : v);
+}
+
+}  // namespace
+
 void TOptionsForm::FormActivate() {
   SavedChars = Edit1->text();
   SavedColour = CheckBox1->isChecked();
-  SavedHShrink = static_cast<std::uint8_t>(SpinEdit1->Value());
-  SavedVShrink = static_cast<std::uint8_t>(SpinEdit2->Value());
-  SavedContrast = static_cast<std::uint8_t>(SpinEdit3->Value());
+  SavedHShrink = SnapshotOf(*SpinEdit1);
+  SavedVShrink = SnapshotOf(*SpinEdit2);
+  SavedContrast = SnapshotOf(*SpinEdit3);
   if (!activated_) {
     activated_ = true;
     Edit1->setFocus(Qt::TabFocusReason);

@@ -176,7 +176,13 @@ void JpegRowDecoder::Start() {
   } else if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK) {
     c.out_color_space = JCS_CMYK;  // libjpeg has no CMYK-to-RGB step; ours follows
   } else {
+    // libjpeg-turbo delivers the same RGB conversion in our byte order, so rows can be decoded
+    // straight into the caller's buffer without a swap.
+#ifdef JCS_EXTENSIONS
+    c.out_color_space = JCS_EXT_BGR;
+#else
     c.out_color_space = JCS_RGB;
+#endif
   }
   CheckBitmapSize(c.image_width, c.image_height);
   if (CoefficientBytes(c) > kMaxCoefficientBytes) throw SystemError(ENOMEM);
@@ -215,6 +221,21 @@ int JpegRowDecoder::Read(std::uint8_t* out, std::size_t stride, int count, bool 
   detail::JpegState& s = *s_;
   const jpeg_decompress_struct& c = s.cinfo;
   int given = 0;
+#ifdef JCS_EXTENSIONS
+  if (c.out_color_space == JCS_EXT_BGR && !indices) {
+    constexpr int kBatch = 16;
+    while (given < count && c.output_scanline < c.output_height) {
+      JSAMPROW rows[kBatch];
+      const int n = std::min(kBatch, count - given);
+      for (int i = 0; i < n; ++i) rows[i] = out + std::size_t(i) * stride;
+      JDIMENSION got = 0;
+      s.Guard([&] { got = jpeg_read_scanlines(&s.cinfo, rows, JDIMENSION(n)); });
+      if (got == 0) break;  // our source never suspends; this only guards the loop
+      given += int(got);
+      out += std::size_t(got) * stride;
+    }
+  }
+#endif
   for (; given < count && c.output_scanline < c.output_height; ++given, out += stride) {
     s.Guard([&] { jpeg_read_scanlines(&s.cinfo, s.row, 1); });
     const JSAMPLE* in = s.row[0];
@@ -237,6 +258,8 @@ int JpegRowDecoder::Read(std::uint8_t* out, std::size_t stride, int count, bool 
         o[1] = InkToLight(p[1], p[3]);
         o[2] = InkToLight(p[0], p[3]);
       }
+    } else if (c.out_color_space != JCS_RGB) {
+      std::copy_n(in, std::size_t(width) * 3, o);  // already blue, green, red
     } else {
       for (const JSAMPLE* p = in; p != in + width * 3; p += 3, o += 3) {
         o[0] = p[2];

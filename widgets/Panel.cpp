@@ -1,9 +1,10 @@
 #include "widgets/Panel.h"
 
+#include <qdrawutil.h>
+
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
-#include <qdrawutil.h>
 
 namespace gw {
 

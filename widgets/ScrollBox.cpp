@@ -1,16 +1,14 @@
 #include "widgets/ScrollBox.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 
 namespace gw {
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
-  resize(17, 17);
-}
+TImage::TImage(QWidget* parent) : QWidget(parent) { resize(17, 17); }
 
 void TImage::SetPicture(QImage picture) {
   picture_ = std::move(picture);

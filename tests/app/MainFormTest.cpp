@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestSupport.h"
 #include "app/AboutBox.h"
 #include "app/MainForm.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
-#include "TestSupport.h"
 #include "widgets/Panel.h"
 #include "widgets/ScrollBox.h"
 #include "widgets/Splitter.h"

@@ -78,6 +78,18 @@ class OptionsFormTest : public QObject {
     QCOMPARE(form->SpinEdit1->Value(), 50);
   }
 
+  void anUnclampedValueIsSnapshotAtTheValueARunReads() {
+    OpenFromMain();
+    form->SpinEdit1->setText("300");  // typed, the focus not yet moved on within the window
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->SpinEdit1->SetValue(20);
+    form->BitBtn2->click();
+    QCOMPARE(form->SpinEdit1->Value(), 100);
+  }
+
   void comingBackFromAnotherApplicationTakesNone() {
     OpenFromMain();
     form->SpinEdit1->SetValue(50);
@@ -120,7 +132,7 @@ class OptionsFormTest : public QObject {
 
   void tabOrder() {
     OpenFromMain();
-    const QList<QWidget*> expected{form->CheckBox1, form->BitBtn1,   form->BitBtn2,  form->SpinEdit1,
+    const QList<QWidget*> expected{form->CheckBox1, form->BitBtn1,   form->BitBtn2, form->SpinEdit1,
                                    form->SpinEdit2, form->SpinEdit3, form->Edit1};
     form->Edit1->setFocus();
     for (QWidget* next : expected) {

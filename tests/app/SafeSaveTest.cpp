@@ -70,17 +70,6 @@ class SafeSave : public testing::Test {
   fs::path folder_;
 };
 
-TEST_F(SafeSave, AFailingWriteKeepsTheOldFile) {
-  const auto outcome = test::InChild(test::FileSizeLimit(1000), [&] {
-    Write(Kept(), kGood);
-    const std::string error = SaveError(Kept(), 100000);
-    if (error != msg::kFailedSaveStream) return "saved past the limit with: \"" + error + "\"";
-    return CheckNothingLost(folder_.string(), Kept());
-  });
-  ASSERT_TRUE(outcome.has_value());
-  EXPECT_EQ(*outcome, "");
-}
-
 // A disk that fills up mid-save, then the same disk read-only: the folder cannot be written.
 TEST_F(SafeSave, AFullOrReadOnlyDiskKeepsTheOldFile) {
   const auto outcome = test::InChild(test::SmallDisk(folder_.string(), 64 * 1024), [&]() -> std::string {

@@ -11,27 +11,34 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace gw::test {
 
-// Reads the next modal message box, then closes it.
+// What the error box showed while a command ran, if it showed anything.
 struct BoxReader {
   bool shown = false;
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  void Arm() {
-    QTimer::singleShot(0, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      shown = true;
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      box->accept();
-    });
-  }
 };
+
+// Runs a command, reading and closing the modal message box it shows.
+inline BoxReader ReadBox(const std::function<void()>& command) {
+  auto box = std::make_shared<BoxReader>();
+  QTimer::singleShot(0, [box] {
+    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!shown) return;
+    box->shown = true;
+    box->title = shown->windowTitle();
+    box->text = shown->text();
+    box->icon = shown->icon();
+    shown->accept();
+  });
+  command();
+  QCoreApplication::processEvents();  // a command that showed nothing leaves the reader pending
+  return *box;
+}
 
 // A bottom-up 24-bit BMP file; colour(x, y) gives {red, green, blue} of each pixel.
 inline void WriteBmp24(const QString& path, int width, int height,

@@ -9,34 +9,15 @@
 #include <climits>
 #include <new>
 
+#include "TestSupport.h"
 #include "platform/Error.h"
 #include "widgets/Accelerators.h"
+#include "widgets/Application.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Form.h"
 #include "widgets/SpinEdit.h"
 
 using namespace gw;
-
-namespace {
-
-// Reads the message box that a handler shows, then closes it.
-struct BoxReader {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  void Arm() {
-    QTimer::singleShot(0, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      box->accept();
-    });
-  }
-};
-
-}  // namespace
 
 class WidgetsTest : public QObject {
   Q_OBJECT
@@ -182,10 +163,10 @@ class WidgetsTest : public QObject {
                                << QStringList{"&Load Picture", "&Save Text", "&Options", "&Exit"};
     QTest::newRow("first letter taken") << QStringList{"Save", "Send", "send"}
                                         << QStringList{"&Save", "S&end", "se&nd"};
-    QTest::newRow("letters compared without case") << QStringList{"abc", "ABC", "Cab"}
-                                                   << QStringList{"&abc", "A&BC", "&Cab"};
-    QTest::newRow("nothing free, ampersand shown") << QStringList{"ab", "ba", "a&b"}
-                                                   << QStringList{"&ab", "&ba", "a&&b"};
+    QTest::newRow("letters compared without case")
+        << QStringList{"abc", "ABC", "Cab"} << QStringList{"&abc", "A&BC", "&Cab"};
+    QTest::newRow("nothing free, ampersand shown")
+        << QStringList{"ab", "ba", "a&b"} << QStringList{"&ab", "&ba", "a&&b"};
   }
   void accelerators() {
     QFETCH(QStringList, captions);
@@ -233,21 +214,40 @@ class WidgetsTest : public QObject {
   void errorBoxShowsTheCompletedTextWithErrorIconAndCaption() {
     QFETCH(int, kind);
     QFETCH(QString, shown);
-    BoxReader box;
-    box.Arm();
     bool after = false;
-    Guard(nullptr, [&] {
-      if (kind == 0) throw Error(msg::kBitmapNotValid);
-      if (kind == 1) throw CannotOpenFile("/no/such.bmp", ENOENT);
-      throw std::bad_alloc();
-      after = true;
+    const test::BoxReader box = test::ReadBox([&] {
+      Guard(nullptr, [&] {
+        if (kind == 0) throw Error(msg::kBitmapNotValid);
+        if (kind == 1) throw CannotOpenFile("/no/such.bmp", ENOENT);
+        throw std::bad_alloc();
+        after = true;
+      });
     });
     QVERIFY(!after);
     QCOMPARE(box.title, QString("Glyphweave"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, shown);
   }
+
+  void errorInAnyEventHandlerIsShownAndTheProgramGoesOn() {
+    struct Throwing : QObject {
+      bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw Error(msg::kDivByZero);
+        return QObject::event(e);
+      }
+    } receiver;
+    const test::BoxReader box = test::ReadBox([&] {
+      QEvent event(QEvent::User);
+      QApplication::sendEvent(&receiver, &event);
+    });
+    QCOMPARE(box.text, QString("Division by zero."));
+  }
 };
 
-QTEST_MAIN(WidgetsTest)
+// The application object of the program, as the program makes it.
+int main(int argc, char** argv) {
+  TApplication application(argc, argv);
+  WidgetsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "WidgetsTest.moc"

@@ -70,6 +70,22 @@ CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settin
   return result;
 }
 
+int StartCli(const std::vector<std::string>& args) {
+  std::vector<std::string> argStore{GLYPHWEAVE_CLI};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 TempDir::TempDir() {
   char name[] = "/tmp/gw-cli-dir-XXXXXX";
   if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");

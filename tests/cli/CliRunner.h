@@ -22,6 +22,9 @@ struct RunSettings {
 
 CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settings = {});
 
+// Starts the program without waiting for it (its output goes nowhere); returns its process id.
+int StartCli(const std::vector<std::string>& args);
+
 // A fresh folder, removed with its content at the end of the test.
 class TempDir {
  public:

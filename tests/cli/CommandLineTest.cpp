@@ -58,6 +58,7 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg or .jpeg"},
       {{"DIR/noextension"}, 2, "must end in .bmp, .jpg or .jpeg"},
       {{"DIR/missing.bmp"}, 1, "Cannot open file \"DIR/missing.bmp\". No such file or directory.\n"},
+      {{"DIR/missing.jpeg"}, 1, "Cannot open file \"DIR/missing.jpeg\". No such file or directory.\n"},
       {{"--chars", "   ", "PIC"}, 1, "glyphweave-cli: Invalid floating point operation.\n"},
       {{"--chars", "", "PIC"}, 1, "There are no available characters to draw with."},
       {{"--vshrink", "50", "PIC"}, 1, "glyphweave-cli: Scan line index out of range.\n"},

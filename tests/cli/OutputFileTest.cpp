@@ -1,7 +1,10 @@
 // The output appears whole or not at all: a failed run never leaves a half-written, emptied or
 // stray file behind, and never writes part of the text to standard output.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -35,8 +38,9 @@ TEST_F(OutputFile, ReplacesTheTargetOnlyWhenTheRunSucceeds) {
   EXPECT_EQ(ReadFile(existing), kGood);
   ExpectOnlyTheExistingFile();
 
-  // A run that succeeds replaces it and keeps its permissions.
+  // A run that succeeds replaces it and keeps its permissions (and, run by root, its owner).
   chmod(existing.c_str(), 0640);
+  const bool givenAway = geteuid() == 0 && chown(existing.c_str(), 1234, 2345) == 0;
   r = RunCli({"--seed", "3", "-o", existing, picture});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -44,6 +48,10 @@ TEST_F(OutputFile, ReplacesTheTargetOnlyWhenTheRunSucceeds) {
   struct stat st {};
   stat(existing.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (givenAway) {
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 2345u);
+  }
   ExpectOnlyTheExistingFile();
 }
 
@@ -80,6 +88,24 @@ TEST_F(OutputFile, UnwritableTargetsFailWithTheReason) {
   }
   EXPECT_EQ(ReadFile(existing), kGood);
   ExpectOnlyTheExistingFile();
+}
+
+// The picture comes through a pipe that nobody writes, so the run waits with its temporary file
+// made; an interrupt then ends it, and takes the temporary file with it.
+TEST_F(OutputFile, AnInterruptedRunLeavesNothingBehind) {
+  const std::string pipe = inputs.File("slow.bmp");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (int signal : {SIGINT, SIGTERM}) {
+    const int pid = StartCli({"-o", existing, pipe});
+    for (int i = 0; i < 1000 && dir.Names().size() < 2; ++i) usleep(10000);
+    EXPECT_EQ(dir.Names().size(), 2u) << "no temporary file appeared";
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(ReadFile(existing), kGood);
+    ExpectOnlyTheExistingFile();
+  }
 }
 
 TEST_F(OutputFile, StandardOutputGetsNothingFromAFailedRun) {

@@ -2,8 +2,10 @@
 // the colour pass, band by band, with or without a reading thread) must give exactly what the
 // engine's run gives on the picture loaded whole, for the same seed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "cli/OutputTarget.h"
@@ -128,6 +130,19 @@ TEST(Streaming, ColoursAreThoseOfTheColourPass) {
       }
     }
   }
+}
+
+// A file that cannot be mapped, such as a pipe, is read as it comes, with the same result.
+TEST(Streaming, AJpegFromAPipeGivesWhatTheFileGives) {
+  TempDir dir;
+  const std::string file = CorpusFile("jpeg/testorig.jpg");
+  const std::string pipe = dir.File("pipe.jpg");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] { WriteFile(pipe, ReadFile(file)); });
+  const CliResult piped = RunCli({"--seed", "9", "--hshrink", "50", pipe});
+  writer.join();
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, RunCli({"--seed", "9", "--hshrink", "50", file}).out);
 }
 
 // A picture whose header promises more pixels than any bitmap may hold fails when decoding

@@ -1,16 +1,13 @@
-// Running a piece of a test in a child process, so that it may change what only a process can
-// change: its file-size limit, or its view of the mounts (a tiny disk that fills up, or one that
-// turns read-only). Nothing of it outlives the child.
+// Running a piece of a test in a child process with its own view of the mounts: a tiny disk
+// that fills up, or one that turns read-only. Nothing of it outlives the child.
 #pragma once
 
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,15 +40,6 @@ inline std::optional<std::string> InChild(const std::function<bool()>& prepare,
   if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child did not finish: " + outcome;
   return outcome;
-}
-
-// A file-size limit: writes past `bytes` fail with EFBIG rather than end the process.
-inline std::function<bool()> FileSizeLimit(rlim_t bytes) {
-  return [bytes] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, bytes};
-    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  };
 }
 
 // A disk of `bytes` mounted over `folder`, seen by this process (and those it starts) only.

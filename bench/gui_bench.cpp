@@ -1,0 +1,64 @@
+// The desktop program's whole road for one picture: load it through the main window, then
+// press Convert with Colour on and every option at its default (no shrinking), and time
+// the press to the text pane's first paint. Prints the times and the process's peak memory.
+//
+//   gui_bench PHOTO      (bench/gui runs it on the 6028 x 3391 photo and compares)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <cstdio>
+
+#include "app/AboutBox.h"
+#include "app/MainForm.h"
+#include "app/TextPane.h"
+#include "options/OptionsForm.h"
+
+namespace {
+
+double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::printf("gui_bench: no picture given; bench/gui runs it on the 6028 x 3391 photo\n");
+    return 0;
+  }
+  gw::CreateForms();
+  for (int i = 0; i < 10; ++i) app.processEvents();
+
+  QElapsedTimer t;
+  t.start();
+  gw::MainForm->LoadPicture(QString::fromLocal8Bit(argv[1]));
+  app.processEvents();
+  const double loaded = Seconds(t);
+  const double peakLoaded = PeakMiB();
+
+  gw::OptionsForm->CheckBox1->setChecked(true);
+  t.restart();
+  gw::MainForm->ConvertButton->click();
+  app.processEvents();
+  gw::MainForm->RichEdit1->viewport()->repaint();
+  const double painted = Seconds(t);
+
+  const gw::TPicture& picture = gw::MainForm->Picture();
+  std::printf("gui_bench: %d x %d, Colour on, 100 %%\n", picture.Width(), picture.Height());
+  std::printf("  load picture             %8.3f s   (peak so far %.1f MiB)\n", loaded, peakLoaded);
+  std::printf("  Convert to first paint   %8.3f s\n", painted);
+  std::printf("  peak memory              %8.1f MiB\n", PeakMiB());
+  std::printf("seconds %.6f\npeak_mib %.1f\n", painted, PeakMiB());
+  delete gw::AboutBox;
+  delete gw::OptionsForm;
+  delete gw::MainForm;
+  return 0;
+}

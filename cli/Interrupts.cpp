@@ -1,0 +1,48 @@
+#include "cli/Interrupts.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+namespace gw::cli {
+
+struct InterruptGuard::State {
+  std::mutex mutex;
+  std::string path;
+  sigset_t signals;
+};
+
+InterruptGuard::InterruptGuard() : state_(std::make_shared<State>()) {
+  sigemptyset(&state_->signals);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&state_->signals, s);
+  pthread_sigmask(SIG_BLOCK, &state_->signals, nullptr);
+  std::thread([state = state_] {
+    int signal = 0;
+    if (sigwait(&state->signals, &signal) != 0) return;
+    {
+      std::lock_guard lock(state->mutex);
+      if (!state->path.empty()) unlink(state->path.c_str());
+    }
+    // Die of the signal itself, so that the caller sees how the run ended.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(signal, &defaultAction, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+  }).detach();
+}
+
+InterruptGuard::~InterruptGuard() { RemoveOnInterrupt(""); }
+
+void InterruptGuard::RemoveOnInterrupt(const std::string& path) {
+  std::lock_guard lock(state_->mutex);
+  state_->path = path;
+}
+
+}  // namespace gw::cli

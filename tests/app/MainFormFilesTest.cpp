@@ -1,0 +1,319 @@
+// The main window's commands on files and the conversion: loading by extension, the picture
+// dialog, Save Text's bytes and its failures, dropping a file, and a whole coloured run.
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <csignal>
+
+#include "TestSupport.h"
+#include "app/MainForm.h"
+#include "app/PictureDialog.h"
+#include "app/TextPane.h"
+#include "convert/ColourPass.h"
+#include "options/OptionValues.h"
+#include "options/OptionsForm.h"
+#include "widgets/ScrollBox.h"
+
+using namespace gw;
+
+namespace {
+
+const QString kCorpus = QStringLiteral(GLYPHWEAVE_CORPUS_DIR);
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+}  // namespace
+
+class MainFormFilesTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+  TMainForm* form = nullptr;
+
+  QString Path(const QString& name) const { return dir.filePath(name); }
+
+  // A 3 x 2 picture converted with only the pound sign available: "£££" twice.
+  void ConvertThreeByTwo() {
+    test::WriteBmp24(Path("3x2.bmp"), 3, 2, [](int x, int y) {
+      return std::array<std::uint8_t, 3>{std::uint8_t(40 * x), std::uint8_t(90 * y), 200};
+    });
+    form->LoadPicture(Path("3x2.bmp"));
+    OptionsForm->SetAvailableCharacters("\xA3");
+    OptionsForm->CheckBox1->setChecked(true);
+    form->ConvertButton->click();
+  }
+
+  // Runs the menu command with the file name the user would choose, and reads any error box.
+  test::BoxReader Run(QAction* command, std::function<std::optional<QString>()>& asker, std::optional<QString> name) {
+    asker = [name] { return name; };
+    const test::BoxReader box = test::ReadBox([command] { command->trigger(); });
+    asker = nullptr;
+    return box;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir.isValid());
+    CreateForms();
+    form = MainForm;
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+  }
+
+  void init() {
+    OptionsForm->SetAvailableCharacters(kDefaultAvailableCharacters);
+    OptionsForm->CheckBox1->setChecked(false);
+  }
+
+  void savedTextIsWindows1252WithCrLfAfterEveryLine() {
+    ConvertThreeByTwo();
+    const test::BoxReader box = Run(form->SaveText1, form->AskTextFile, Path("art.rtf"));
+    QVERIFY(!box.shown);
+    // Colours stay behind; whatever the extension, the file is plain text.
+    QCOMPARE(ReadAll(Path("art.rtf")), QByteArray("\xA3\xA3\xA3\r\n\xA3\xA3\xA3\r\n"));
+  }
+
+  void saveDialogAddsTheExtensionReplacesWithoutAskingAndRemembersTheName() {
+    ConvertThreeByTwo();
+    WriteAll(Path("typed.txt"), "an older and much longer text");
+    QStringList filters;
+    QString suffix;
+    bool confirms = true;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      filters = dialog->nameFilters();
+      suffix = dialog->defaultSuffix();
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      dialog->selectFile(Path("typed"));
+      static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    form->SaveText1->trigger();
+    QCOMPARE(filters, QStringList{"Text File (*.txt)"});
+    QCOMPARE(suffix, QString("txt"));
+    QVERIFY(!confirms);
+    QCOMPARE(ReadAll(Path("typed.txt")).size(), 10);
+
+    QString offered;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      offered = dialog->selectedFiles().value(0);
+      dialog->reject();
+    });
+    form->SaveText1->trigger();
+    QCOMPARE(offered, Path("typed.txt"));
+  }
+
+  void emptyPaneSavesNothing() {
+    form->RichEdit1->Clear();
+    Run(form->SaveText1, form->AskTextFile, Path("empty.txt"));
+    QCOMPARE(ReadAll(Path("empty.txt")), QByteArray());
+  }
+
+  void failedWriteKeepsTheOldFile() {
+    ConvertThreeByTwo();
+    WriteAll(Path("keep.txt"), "the good old text");
+    // The file size limit makes the disk refuse the fifth byte, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = 4;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    const test::BoxReader box = Run(form->SaveText1, form->AskTextFile, Path("keep.txt"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QCOMPARE(box.text, QString("Failed to Save Stream."));
+    QCOMPARE(ReadAll(Path("keep.txt")), QByteArray("the good old text"));
+    QCOMPARE(QDir(dir.path()).entryList(QStringList{"*keep*"}, QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
+  }
+
+  void fileThatCannotBeCreatedIsReported() {
+    const QString path = Path("no-such-folder/out.txt");
+    const test::BoxReader box = Run(form->SaveText1, form->AskTextFile, path);
+    QCOMPARE(box.title, QString("Glyphweave"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.text, QString("Cannot create file \"%1\". No such file or directory.").arg(path));
+  }
+
+  void loadingGoesByTheExtension_data() {
+    QTest::addColumn<QString>("source");  // corpus file, or empty for a file of 0 bytes
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");  // the picture afterwards
+    QTest::addColumn<QString>("error");
+    QTest::newRow("JPG") << "jpeg/testorig.jpg"
+                         << "photo.JPG" << QSize(227, 149) << "";
+    QTest::newRow("Jpeg") << "jpeg/testorig.jpg"
+                          << "scan.2003.Jpeg" << QSize(227, 149) << "";
+    QTest::newRow("BMP") << "bmpsuite/g/pal8.bmp"
+                         << "pic.BMP" << QSize(127, 64) << "";
+    QTest::newRow("JPEG named bmp") << "jpeg/jpeg-as.bmp"
+                                    << "jpeg-as.bmp" << QSize(5, 4) << "Bitmap image is not valid.";
+    QTest::newRow("BMP named jpg") << "jpeg/bmp-as.jpg"
+                                   << "bmp-as.jpg" << QSize(5, 4) << "JPEG error #53.";
+    QTest::newRow("empty jpg") << ""
+                               << "empty.jpg" << QSize(5, 4) << "JPEG error #42.";
+    QTest::newRow("other extension") << "bmpsuite/g/rgb24.bmp"
+                                     << "picture.tif" << QSize(5, 4) << "";
+    QTest::newRow("empty bmp") << ""
+                               << "empty.bmp" << QSize(0, 0) << "";
+  }
+  void loadingGoesByTheExtension() {
+    QFETCH(QString, source);
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QString, error);
+    test::WriteBmp24(Path("before.bmp"), 5, 4, [](int, int) { return std::array<std::uint8_t, 3>{1, 2, 3}; });
+    form->LoadPicture(Path("before.bmp"));
+    form->ConvertButton->setEnabled(false);
+    const QPoint placed = form->ScrollBox1->ChildPosition();
+    QFile::remove(Path(name));
+    if (source.isEmpty())
+      WriteAll(Path(name), QByteArray());
+    else
+      QVERIFY(QFile::copy(kCorpus + "/" + source, Path(name)));
+
+    const test::BoxReader box = Run(form->LoadPicture1, form->AskPictureFile, Path(name));
+    QCOMPARE(box.text, error);
+    QCOMPARE(QSize(form->Picture().Width(), form->Picture().Height()), size);
+    QCOMPARE(form->ConvertButton->isEnabled(), error.isEmpty());
+    if (!error.isEmpty()) QCOMPARE(form->ScrollBox1->ChildPosition(), placed);
+    if (size.isEmpty()) QCOMPARE(form->Image1->size(), QSize(5, 4));  // keeps its size, shows nothing
+  }
+
+  void missingFileOrCancelChangesNothing() {
+    form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
+    form->ConvertButton->setEnabled(false);
+    const QString missing = Path("not-there.bmp");
+    const test::BoxReader box = Run(form->LoadPicture1, form->AskPictureFile, missing);
+    QCOMPARE(box.text, QString("Cannot open file \"%1\". No such file or directory.").arg(missing));
+    QCOMPARE(form->Picture().Width(), 127);
+    QVERIFY(!form->ConvertButton->isEnabled());
+    const test::BoxReader none = Run(form->LoadPicture1, form->AskPictureFile, std::nullopt);
+    QVERIFY(!none.shown);
+    QVERIFY(!form->ConvertButton->isEnabled());
+  }
+
+  void pictureDialogPreviewsAndAddsBmp() {
+    TOpenPictureDialog dialog(nullptr);
+    QCOMPARE(dialog.nameFilters(), QStringList{"Bitmap or JPEG (*.bmp *.jpg *.jpeg)"});
+    QCOMPARE(dialog.defaultSuffix(), QString("bmp"));
+    QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+    dialog.ShowPreview(kCorpus + "/bmpsuite/g/rgb24.bmp");
+    QVERIFY(dialog.PreviewShown());
+    QCOMPARE(dialog.PictureLabelText(), QString("Picture: (127x64)"));
+    dialog.ShowPreview(kCorpus + "/jpeg/jpeg-as.bmp");
+    QVERIFY(!dialog.PreviewShown());
+    QCOMPARE(dialog.PictureLabelText(), QString("Picture:"));
+
+    dialog.ShowPreview(kCorpus + "/jpeg/testorig.jpg");
+    QString title;
+    QTimer::singleShot(0, [&] {
+      QWidget* window = QApplication::activeModalWidget();
+      if (!window) return;
+      title = window->windowTitle();
+      QTest::keyClick(window, Qt::Key_Escape);
+    });
+    dialog.OpenPreviewWindow();
+    QCOMPARE(title, QString("Preview"));
+
+    QVERIFY(QFile::copy(kCorpus + "/bmpsuite/g/pal8.bmp", Path("typed.bmp")));
+    QTimer::singleShot(0, [&] {
+      auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!open) return;
+      open->selectFile(Path("typed"));
+      static_cast<QDialog*>(open)->accept();  // as the Open button does
+    });
+    QCOMPARE(dialog.Execute(), std::optional<QString>(Path("typed.bmp")));
+  }
+
+  void pictureDialogListsPicturesWhateverTheCaseOfTheirNames() {
+    QDir(dir.path()).mkdir("listing");
+    const QString folder = Path("listing");
+    for (const char* name : {"a.bmp", "B.JPG", "c.Jpeg", "d.txt", "e.tif"}) WriteAll(folder + "/" + name, "x");
+    TOpenPictureDialog dialog(nullptr);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog.setDirectory(folder);
+    dialog.show();
+    QTRY_VERIFY(!loaded.isEmpty());
+    const QModelIndex root = model->index(folder);
+    QTRY_COMPARE(model->rowCount(root), 3);
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"B.JPG", "a.bmp", "c.Jpeg"}));
+  }
+
+  void droppedFileLoads() {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(kCorpus + "/jpeg/testorig.jpg")});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &drop);
+    QTRY_COMPARE(form->Picture().Width(), 227);
+  }
+
+  void colouredConversionOfAPhoto() {
+    form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
+    OptionsForm->CheckBox1->setChecked(true);
+    form->ConvertButton->click();
+    QVERIFY(form->ConvertButton->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    const TextModel& text = form->RichEdit1->Model();
+    QCOMPARE(text.LineCount(), 150);  // 149 lines, each ended, then the empty last line
+    for (std::int64_t y = 0; y < 149; ++y) QCOMPARE(text.LineText(y).size(), std::size_t(227));
+    const auto working = form->Picture().ToBitmap24();
+    const std::uint8_t* pixel = working->ScanLine(80) + 3 * 100;
+    const TColorTriple triple{pixel[0], pixel[1], pixel[2]};
+    QCOMPARE(text.ColourAt(80, 100), PassColour(triple));
+    QVERIFY(text.ColourAt(80, 100) != TextModel::kDefaultColour);
+  }
+
+  void failedConversionLeavesTheButtonWorking() {
+    form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
+    form->ConvertButton->click();
+    const std::int64_t lines = form->RichEdit1->Model().LineCount();
+    OptionsForm->SetAvailableCharacters("   ");
+    const test::BoxReader box = test::ReadBox([this] { form->ConvertButton->click(); });
+    QCOMPARE(box.text, QString("Invalid floating point operation."));
+    QVERIFY(form->ConvertButton->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(form->RichEdit1->Model().LineCount(), lines);
+  }
+
+  void popupMenuOffersCopyOnlyForASelection() {
+    form->RichEdit1->Clear();
+    form->RichEdit1->PopupMenu1Popup();
+    QVERIFY(!form->RichEdit1->Copy1->isEnabled());
+    QVERIFY(form->RichEdit1->SelectAll1->isEnabled());
+    ConvertThreeByTwo();
+    form->RichEdit1->SelectAll1Click();
+    form->RichEdit1->PopupMenu1Popup();
+    QVERIFY(form->RichEdit1->Copy1->isEnabled());
+  }
+};
+
+QTEST_MAIN(MainFormFilesTest)
+#include "MainFormFilesTest.moc"

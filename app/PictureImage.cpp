@@ -36,6 +36,9 @@ QImage PictureImage(const TPicture& picture) {
     }
     default: {
       QImage image(width, height, QImage::Format_BGR888);
+      // Qt gives a null image when it cannot get the memory: the picture is then not shown,
+      // rather than its rows written through a null scan line.
+      if (image.isNull()) return image;
       for (int y = 0; y < height; ++y) picture.RowToBgr(y, image.scanLine(y));
       return image;
     }

@@ -120,6 +120,12 @@ const GlyphRasteriser& Font() {
   return font;
 }
 
+bool NoInk(const std::string& characters) {
+  for (int ink : MeasureInk(characters, Font()))
+    if (ink > 0) return false;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -151,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (text == msg::kNoAvailableCharacters)
       fuzz::Check(characters.empty(), "characters were available");
     else if (text == msg::kInvalidFloatOp)
-      fuzz::Check(!characters.empty(), "no ink in no characters");
+      fuzz::Check(!characters.empty() && NoInk(characters), "no darkest character, yet some have ink");
     else
       fuzz::ExpectMessage(e, {fuzz::OutOfMemory()});
     return 0;

@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build bench clean
+.PHONY: run test deps build bench fuzz clean
 
 deps:
 	scripts/install-deps
@@ -24,6 +24,13 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGLYPHWEAVE_BENCH=ON -DGLYPHWEAVE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	bench/run build-bench
+
+# The fuzz targets against libFuzzer, with AddressSanitizer and UBSan; fuzz/run runs one.
+fuzz:
+	scripts/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_FUZZ=ON \
+	  -DGLYPHWEAVE_SANITIZE=ON -DGLYPHWEAVE_GUI=OFF -DGLYPHWEAVE_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer convert_fuzzer
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz

@@ -1,6 +1,7 @@
 #include "picture/JpegReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <stdexcept>
@@ -22,6 +23,7 @@ struct JpegState {
   jpeg_decompress_struct cinfo{};
   jpeg_error_mgr err{};
   jpeg_source_mgr src{};
+  jpeg_progress_mgr progress{};
   std::jmp_buf jump{};
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
@@ -56,12 +58,45 @@ struct JpegState {
 
 namespace {
 
+// Every scan of a progressive file passes over the whole picture again, and a file may repeat a
+// scan as often as it likes (the decoder only warns), so a few kilobytes of repeats can keep it
+// busy for minutes. Real encoders write a few dozen scans at most (libjpeg's own scripts: 10);
+// a hundred bounds the repeats to about the cost of decoding the picture once more.
+constexpr int kMaxScans = 100;
+
+// A file read in several scans keeps every coefficient of the picture until its last scan: two
+// bytes for each of 64 per block and component, up to eight bytes a pixel. That buffer may be
+// twice the largest picture at 24 bits; beyond, the file is refused before anything is made.
+constexpr std::uint64_t kMaxCoefficientBytes = 2 * kMaxBitmapPixels * 3;
+// libjpeg's own limit on what it allocates, a second guard should the count above miss a case:
+// the coefficients and a margin for its row buffers and tables.
+constexpr std::uint64_t kMaxDecoderBytes = kMaxCoefficientBytes + (std::uint64_t(64) << 20);
+
 detail::JpegState& StateOf(j_common_ptr cinfo) { return *static_cast<detail::JpegState*>(cinfo->client_data); }
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) { std::longjmp(StateOf(cinfo).jump, 1); }
 
 // Warnings (corrupt data, a premature end) are neither shown nor fatal.
 void Silent(j_common_ptr) {}
+
+void WatchScans(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+    ERREXIT1(cinfo, JERR_BAD_SCAN_SCRIPT, kMaxScans);
+}
+
+// The bytes of the whole-picture coefficient buffer, 0 for a file read in one scan.
+std::uint64_t CoefficientBytes(const jpeg_decompress_struct& c) {
+  if (!c.progressive_mode && c.comps_in_scan >= c.num_components) return 0;
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < c.num_components; ++i) {
+    const jpeg_component_info& comp = c.comp_info[i];
+    // Rows and columns of blocks are allocated in whole groups of the sampling factors.
+    const auto roundUp = [](std::uint64_t n, std::uint64_t to) { return to ? (n + to - 1) / to * to : n; };
+    bytes += roundUp(comp.width_in_blocks, std::uint64_t(comp.h_samp_factor)) *
+             roundUp(comp.height_in_blocks, std::uint64_t(comp.v_samp_factor)) * sizeof(JBLOCK);
+  }
+  return bytes;
+}
 
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
@@ -100,6 +135,9 @@ JpegRowDecoder::JpegRowDecoder(const std::uint8_t* data, std::size_t size) : s_(
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
   });
+  s.cinfo.mem->max_memory_to_use = long(kMaxDecoderBytes);
+  s.progress.progress_monitor = WatchScans;
+  s.cinfo.progress = &s.progress;
   s.src.init_source = InitSource;
   s.src.fill_input_buffer = FillInput;
   s.src.skip_input_data = SkipInput;
@@ -147,6 +185,7 @@ void JpegRowDecoder::Start() {
 #endif
   }
   CheckBitmapSize(c.image_width, c.image_height);
+  if (CoefficientBytes(c) > kMaxCoefficientBytes) throw SystemError(ENOMEM);
   s.Guard([&] {
     jpeg_start_decompress(&c);
     s.row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,

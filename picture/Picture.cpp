@@ -109,6 +109,11 @@ class NearestEntry {
 
 }  // namespace
 
+void CheckPictureSize(std::int64_t width, std::int64_t height) {
+  CheckBitmapSize(width, height);
+  if (width > kMaxPictureSide || height > kMaxPictureSide) throw SystemError(ENOMEM);
+}
+
 int BitsPerPixel(PixelFormat format) {
   switch (format) {
     case PixelFormat::k1Bit:
@@ -139,7 +144,7 @@ BitMasks DefaultMasks(PixelFormat format) {
 TPicture::TPicture(int width, int height, PixelFormat format, std::vector<TColorTriple> colorTable,
                    std::optional<BitMasks> masks)
     : format_(format) {
-  CheckBitmapSize(width, height);
+  CheckPictureSize(width, height);
   const int bits = BitsPerPixel(format);
   if (IsIndexed(format)) {
     table_ = std::move(colorTable);

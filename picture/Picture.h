@@ -16,6 +16,16 @@ namespace gw {
 // kDevice is the display's own format. This program always runs on a full-colour display,
 // so it stores 24-bit BGR pixels like k24Bit; it is kept apart because it is what a picture
 // becomes when nothing fixed its format (a run-length-encoded file, a JPEG drawn on nothing).
+// The longest side a picture may have. Each pixel row becomes a line of text, and every line
+// costs the text pane its own bookkeeping besides its characters: a file declaring a picture
+// one pixel wide (or none) and hundreds of millions of rows high would pass the limit on
+// pixels and still exhaust memory at the first conversion. No JPEG can be taller or wider.
+inline constexpr int kMaxPictureSide = 1 << 16;
+
+// Throws the out-of-memory System Error for a picture size beyond the largest bitmap or the
+// longest side; "Bitmap image is not valid" for a negative one.
+void CheckPictureSize(std::int64_t width, std::int64_t height);
+
 enum class PixelFormat { kDevice, k1Bit, k4Bit, k8Bit, k16Bit, k24Bit, k32Bit };
 
 int BitsPerPixel(PixelFormat format);
@@ -38,8 +48,7 @@ class TPicture {
 
   // All pixels start as zero bytes. The colour table is kept only for indexed formats, and
   // only as many entries as the format can index; masks only for 16 and 32 bits (default
-  // masks where none are given). Fails with the out-of-memory System Error for a size
-  // beyond the largest bitmap, before allocating anything.
+  // masks where none are given). Fails as CheckPictureSize, before allocating anything.
   TPicture(int width, int height, PixelFormat format, std::vector<TColorTriple> colorTable = {},
            std::optional<BitMasks> masks = std::nullopt);
 

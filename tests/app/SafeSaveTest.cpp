@@ -1,0 +1,109 @@
+// Save Text never leaves less than there was: when the new text cannot be written whole, the
+// file of that name keeps its old content and no temporary file remains beside it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/SafeSave.h"
+#include "platform/Error.h"
+#include "tests/support/SmallDisk.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGood = "a good file that must survive\r\n";
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What saving `bytes` of text over `path` fails with ("" when it succeeds).
+std::string SaveError(const std::string& path, std::size_t bytes) {
+  try {
+    SaveReplacing(path, [bytes](const ByteSink& sink) {
+      const std::string piece(4096, 'x');
+      for (std::size_t done = 0; done < bytes; done += piece.size())
+        if (!sink(piece.data(), std::min(piece.size(), bytes - done))) return false;
+      return true;
+    });
+  } catch (const Error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Everything a failed save must have left: the old content, and nothing else in the folder.
+std::string CheckNothingLost(const std::string& folder, const std::string& kept) {
+  if (Read(kept) != kGood) return "the old file changed: " + Read(kept).substr(0, 40);
+  if (Names(folder) != std::vector<std::string>{fs::path(kept).filename().string()}) return "a file was left behind";
+  return "";
+}
+
+class SafeSave : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("glyphweave-save-" + std::to_string(getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  void TearDown() override {
+    fs::permissions(folder_, fs::perms::owner_all);
+    fs::remove_all(folder_);
+  }
+  std::string Kept() const { return (folder_ / "kept.txt").string(); }
+  fs::path folder_;
+};
+
+// A disk that fills up mid-save, then the same disk read-only: the folder cannot be written.
+TEST_F(SafeSave, AFullOrReadOnlyDiskKeepsTheOldFile) {
+  const auto outcome = test::InChild(test::SmallDisk(folder_.string(), 64 * 1024), [&]() -> std::string {
+    Write(Kept(), kGood);
+    std::string error = SaveError(Kept(), 1 << 20);
+    if (error != msg::kFailedSaveStream) return "a full disk gave: \"" + error + "\"";
+    if (std::string lost = CheckNothingLost(folder_.string(), Kept()); !lost.empty()) return lost;
+    if (!test::MakeReadOnly(folder_.string())) return "cannot remount read-only";
+    error = SaveError(Kept(), 10);
+    if (error != CannotCreateFile(Kept(), EROFS).what()) return "a read-only disk gave: \"" + error + "\"";
+    return CheckNothingLost(folder_.string(), Kept());
+  });
+  if (!outcome) GTEST_SKIP() << "this system does not let the test mount a small disk";
+  EXPECT_EQ(*outcome, "");
+}
+
+// Without the right to write in the folder (root has it everywhere; the disk test covers root).
+TEST_F(SafeSave, AFolderThatCannotBeWrittenKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  Write(Kept(), kGood);
+  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(SaveError(Kept(), 10), CannotCreateFile(Kept(), EACCES).what());
+  EXPECT_EQ(CheckNothingLost(folder_.string(), Kept()), "");
+}
+
+TEST_F(SafeSave, ASaveThatSucceedsReplacesTheFileAndItsPermissionsStay) {
+  Write(Kept(), kGood);
+  fs::permissions(Kept(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(SaveError(Kept(), 5000), "");
+  EXPECT_EQ(Read(Kept()), std::string(5000, 'x'));
+  EXPECT_EQ(fs::status(Kept()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Names(folder_.string()), std::vector<std::string>{"kept.txt"});
+}
+
+}  // namespace
+}  // namespace gw

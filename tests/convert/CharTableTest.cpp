@@ -10,22 +10,16 @@
 #include "options/OptionValues.h"
 #include "platform/Cp1252.h"
 #include "platform/Error.h"
+#include "tests/support/ErrorOf.h"
 
 namespace gw {
 namespace {
 
+using test::ErrorOf;
+
 const GlyphRasteriser& Font() {
   static const GlyphRasteriser font;
   return font;
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 TEST(ScaleBrightness, RoundsTheQuotientOnceInExtendedPrecision) {

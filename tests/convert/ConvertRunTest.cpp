@@ -6,6 +6,7 @@
 #include "Fakes.h"
 #include "convert/ConvertRun.h"
 #include "platform/Error.h"
+#include "tests/support/ErrorOf.h"
 
 namespace gw {
 namespace {
@@ -30,12 +31,7 @@ class ConvertRunTest : public ::testing::Test {
   void Run(std::unique_ptr<Bitmap24> picture) { ConvertRun(std::move(picture), options, Font(), view, random, state); }
 
   std::string RunError(std::unique_ptr<Bitmap24> picture) {
-    try {
-      Run(std::move(picture));
-    } catch (const Error& e) {
-      return e.what();
-    }
-    return "(no error)";
+    return test::ErrorOf([&] { Run(std::move(picture)); });
   }
 
   std::vector<std::string> log;
@@ -128,7 +124,7 @@ TEST_F(ConvertRunTest, NoAvailableCharactersFailsAfterThePaneIsCleared) {
   EXPECT_TRUE(state.CharData.empty());
 
   // Without a pixel there is nothing to place: the empty lines are the result.
-  EXPECT_EQ(RunError(std::make_unique<Bitmap24>(0, 2)), "(no error)");
+  EXPECT_EQ(RunError(std::make_unique<Bitmap24>(0, 2)), "");
   EXPECT_EQ(view.lines, (Lines{"", ""}));
 }
 

@@ -8,18 +8,12 @@
 #include "convert/Shrink.h"
 #include "platform/Error.h"
 #include "platform/Random.h"
+#include "tests/support/ErrorOf.h"
 
 namespace gw {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using test::ErrorOf;
 
 struct Bgr {
   std::uint8_t b, g, r;
@@ -209,7 +203,7 @@ TEST(Shrink, Failures) {
   EXPECT_EQ(shrink(10, 10, 2.0, 1.0), "Division by zero");
   EXPECT_EQ(shrink(10, 10, 1.0, 1.5), "Division by zero");
   EXPECT_EQ(shrink(10, 1, 2.0, 1.0), "Scan line index out of range");  // fewer rows comes first
-  EXPECT_EQ(shrink(0, 4, 2.0, 2.0), "(no error)");                     // no pixel to divide
+  EXPECT_EQ(shrink(0, 4, 2.0, 2.0), "");                               // no pixel to divide
   for (double bad : {-0.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     EXPECT_EQ(shrink(10, 10, bad, 0.5), "A shrink ratio must be a positive number") << bad;
     EXPECT_EQ(shrink(10, 10, 0.5, bad), "A shrink ratio must be a positive number") << bad;

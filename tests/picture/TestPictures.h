@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/Picture.h"
+#include "tests/support/ErrorOf.h"
 
 namespace gw::test {
 
@@ -27,9 +28,6 @@ int MaxDifference(const TPicture& picture, const Rgba& reference, bool swapRedGr
 
 // Largest channel difference between two pictures' colours; -1 when the sizes differ.
 int MaxDifference(const TPicture& a, const TPicture& b);
-
-// The message of the gw::Error that call throws, or "" when it throws none.
-std::string ErrorOf(const std::function<void()>& call);
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -24,7 +24,9 @@ TEST(CliBadInput, EachFormatConvertsOrFailsCleanly) {
       const CliResult r = RunCli({"--seed", "1", "-f", format, file});
       EXPECT_EQ(r.status, first.status) << file << " as " << format;
       EXPECT_EQ(r.err, first.err) << file << " as " << format;
-      if (r.status == 1) EXPECT_EQ(r.out, "") << file << " as " << format;
+      if (r.status == 1) {
+        EXPECT_EQ(r.out, "") << file << " as " << format;
+      }
     }
   }
 }

@@ -25,6 +25,22 @@ int TempFileFd() {
   return fd;
 }
 
+// The tool's path and the arguments, as execv wants them.
+class ArgVector {
+ public:
+  explicit ArgVector(const std::vector<std::string>& args) : store_{GLYPHWEAVE_CLI} {
+    store_.insert(store_.end(), args.begin(), args.end());
+    for (auto& a : store_) pointers_.push_back(a.data());
+    pointers_.push_back(nullptr);
+  }
+  char* operator[](std::size_t i) const { return pointers_[i]; }
+  char* const* data() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> store_;
+  std::vector<char*> pointers_;
+};
+
 std::string Slurp(int fd) {
   std::string text;
   lseek(fd, 0, SEEK_SET);
@@ -39,11 +55,7 @@ std::string Slurp(int fd) {
 CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settings) {
   const int outFd = TempFileFd();
   const int errFd = TempFileFd();
-  std::vector<std::string> argStore{GLYPHWEAVE_CLI};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  ArgVector argv(args);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -71,11 +83,7 @@ CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settin
 }
 
 int StartCli(const std::vector<std::string>& args) {
-  std::vector<std::string> argStore{GLYPHWEAVE_CLI};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  ArgVector argv(args);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);

@@ -42,7 +42,7 @@ struct Divider {
 }  // namespace
 
 RowShrinker::RowShrinker(int sourceWidth, int sourceHeight, double horizontalRatio, double verticalRatio)
-    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight) {
+    : sourceHeight_(sourceHeight) {
   if (sourceWidth < 0 || sourceHeight < 0) throw Error(msg::kBitmapNotValid);
   for (double ratio : {horizontalRatio, verticalRatio})
     if (!std::isfinite(ratio) || ratio < 0.0) throw Error(msg::kInvalidShrinkRatio);

@@ -48,7 +48,6 @@ class RowShrinker {
   template <class Sum>
   void Reduce(const std::vector<Sum>& sums, int bandRows);
 
-  int sourceWidth_ = 0;
   int sourceHeight_ = 0;
   double stepH_ = 1.0;
   double stepV_ = 1.0;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <utility>
 
 #include "app/AboutBox.h"
@@ -25,6 +26,9 @@ namespace gw {
 TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm() : TForm("Glyphweave", Border::Sizeable) {
+  // A stand-in font is no error: the program goes on, and says so where it was started from.
+  if (font_.Substituted())
+    std::cerr << "glyphweave: " << FontSubstitutedText(font_.PreferredFamily(), font_.FamilyName()) << '\n';
   SetOuterSize(769, 397);
   BuildMenu();
   BuildPanes();

@@ -1,4 +1,6 @@
-// Reading a picture file whole into memory.
+// Reading a picture file whole into memory: the one way the window and the tool get a picture's
+// bytes. Read, not mapped: a file another process shortens while a run uses it cannot then end
+// the program with SIGBUS; the run goes on with the bytes it read.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,8 @@ namespace gw {
 
 // The file's bytes. Fails with "Cannot open file "%s". %s" (the full path and the system's
 // text) when it cannot be opened or read, and with the System Error for "file too large"
-// beyond 2 GiB, which no picture this program can hold needs.
+// beyond 2 GiB, which no picture this program can hold needs. Pipes and devices are read as
+// they deliver.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 
 }  // namespace gw

@@ -8,6 +8,7 @@
 #include "picture/JpegReader.h"
 #include "picture/PictureFile.h"
 #include "platform/Error.h"
+#include "tests/support/Corpus.h"
 
 namespace gw {
 namespace {
@@ -37,6 +38,7 @@ class PictureFile : public testing::Test {
 };
 
 TEST_F(PictureFile, ChoosesTheReaderByTheExtensionInAnyCase) {
+  GW_REQUIRE_CORPUS();
   TPicture picture;
   EXPECT_TRUE(LoadPictureFile(picture, As("bmpsuite/g/pal8.bmp", "a.BMP")));
   EXPECT_EQ(picture.Format(), PixelFormat::k8Bit);
@@ -53,6 +55,7 @@ TEST_F(PictureFile, ChoosesTheReaderByTheExtensionInAnyCase) {
 }
 
 TEST_F(PictureFile, FailuresLeaveThePictureAsItWas) {
+  GW_REQUIRE_CORPUS();
   TPicture picture = LoadBmpFile(Corpus("bmpsuite/g/pal4.bmp"));
   const TPicture before = picture;
   const struct {
@@ -74,6 +77,7 @@ TEST_F(PictureFile, FailuresLeaveThePictureAsItWas) {
 }
 
 TEST_F(PictureFile, EmptyBmpFileEmptiesThePicture) {
+  GW_REQUIRE_CORPUS();
   TPicture picture = LoadBmpFile(Corpus("bmpsuite/g/pal4.bmp"));
   test::WriteBytes(dir_.Path("empty.bmp"), {});
   EXPECT_TRUE(LoadPictureFile(picture, dir_.Path("empty.bmp")));
@@ -102,6 +106,7 @@ TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {
 // A JPEG loaded after a BMP is shown in the BMP's format: an indexed BMP's table, or
 // unchanged colours after a full-colour one or as the first picture.
 TEST_F(PictureFile, JpegTakesTheFormatOfTheBmpBeforeIt) {
+  GW_REQUIRE_CORPUS();
   const std::string jpeg = As("jpeg/testorig.jpg", "photo.jpg");
   const TPicture decoded = LoadJpegFile(jpeg);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <sstream>
@@ -123,12 +124,14 @@ TEST_F(CommandLine, AStandInFontIsToldOnceAndTheRunGoesOn) {
   const std::string config = dir.File("fonts.conf");
   WriteFile(config, "<?xml version=\"1.0\"?><fontconfig><dir>" + fonts + "</dir><cachedir>" + dir.File("cache") +
                         "</cachedir></fontconfig>");
-  const std::string told =
-      "glyphweave: the font \"Liberation Mono\" is not installed; using \"DejaVu Sans Mono\" instead.\n";
+  // Which face stands in is fontconfig's choice among those it was given.
+  const std::string told = "glyphweave: the font \"Liberation Mono\" is not installed; using \"DejaVu ";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--table"}, {"--seed", "1", picture}}) {
     const CliResult r = RunCli(args, {{"FONTCONFIG_FILE=" + config}});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, told) << args[0];
+    EXPECT_TRUE(r.err.starts_with(told)) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\" instead.\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.out, "");
   }
   EXPECT_EQ(RunCli({"--table"}).err, "") << "with the preferred font installed, nothing is told";

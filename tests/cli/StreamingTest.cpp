@@ -85,6 +85,17 @@ std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_
 }
 
 // The repository's own pictures first, then the shared corpus's.
+// A full-colour BMP of 40 x 30 with every pixel different, made for the test.
+std::string Gradient(const TempDir& dir) {
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      pixels.push_back({std::uint8_t(6 * x), std::uint8_t(8 * y), std::uint8_t(3 * (x + y))});
+  const std::string path = dir.File("gradient.bmp");
+  WriteBmp(path, 40, 30, pixels);
+  return path;
+}
+
 TEST(Streaming, GivesWhatTheRunGives) {
   TempDir dir;
   const std::string own[] = {
@@ -92,7 +103,7 @@ TEST(Streaming, GivesWhatTheRunGives) {
       Seed("jpeg_fuzzer/grey.jpg"),                               // greyscale
       Seed("jpeg_fuzzer/progressive-420.jpg"),                    // decoded whole before the first row
       Seed("bmp_fuzzer/rle4-every-code.bmp"),                     // run-length codes
-      Seed("bmp_fuzzer/bitfields-565-top-down.bmp"),              // bit fields
+      Gradient(dir),                                              // full colour
   };
   const std::string shared[] = {
       CorpusPath("jpeg/testorig.jpg"),     // colour, 4:2:0
@@ -109,8 +120,10 @@ TEST(Streaming, GivesWhatTheRunGives) {
       {{"--hshrink", "75", "--contrast", "100", "--chars", "@#=:. "}, 75, 100, 100, "@#=:. "},
   };
   std::uint64_t seed = 11;
-  const auto check = [&](const std::string& picture) {
+  // The repository's pictures are a few pixels high: a 7 % shrink would leave less than a row.
+  const auto check = [&](const std::string& picture, bool tiny) {
     for (const Setting& s : settings) {
+      if (tiny && s.vshrink < 50) continue;
       ++seed;
       const std::string expected = RunInProcess(picture, s, seed, cli::OutputFormat::kCp1252, dir);
       ASSERT_FALSE(expected.empty()) << picture;
@@ -123,17 +136,16 @@ TEST(Streaming, GivesWhatTheRunGives) {
       }
     }
   };
-  for (const std::string& picture : own) check(picture);
+  for (const std::string& picture : own) check(picture, true);
   GW_REQUIRE_CORPUS();
-  for (const std::string& picture : shared) check(picture);
+  for (const std::string& picture : shared) check(picture, false);
 }
 
 TEST(Streaming, ColoursAreThoseOfTheColourPass) {
   TempDir dir;
   // Unshrunk rows are coloured on the reading side, shrunk ones after the shrink.
   const Setting settings[] = {{{}, 100, 100, 0}, {{"--hshrink", "50", "--vshrink", "50"}, 50, 50, 0}};
-  std::vector<std::string> pictures = {Seed("jpeg_fuzzer/sequential-one-component-per-scan.jpg"),
-                                       Seed("bmp_fuzzer/bitfields-565-top-down.bmp")};
+  std::vector<std::string> pictures = {Seed("jpeg_fuzzer/sequential-one-component-per-scan.jpg"), Gradient(dir)};
   if (CorpusPresent())
     pictures.insert(pictures.end(), {CorpusPath("jpeg/testorig.jpg"), CorpusPath("bmpsuite/g/rgb24.bmp")});
   for (const std::string& picture : pictures) {

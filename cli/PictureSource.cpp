@@ -26,7 +26,7 @@ class BmpSource : public PictureSource {
 
  private:
   static TPicture Read(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    const FileBytes bytes = ReadFileBytes(path);
     return ReadBmp(bytes.data(), bytes.size());
   }
 
@@ -46,8 +46,9 @@ class JpegSource : public PictureSource {
  private:
   // Read whole rather than mapped: another process may shorten a file while the run reads it,
   // which would end the tool with SIGBUS in the middle of a mapping, never an error; read
-  // bytes stay what they were. (Mapping saved no measurable time on a 20-megapixel photo.)
-  const std::vector<std::uint8_t> bytes_;  // the decoder reads from these
+  // bytes stay what they were. Read into large pages, it measured no dearer than the mapping
+  // on a 20-megapixel photo.
+  const FileBytes bytes_;  // the decoder reads from these
   JpegRowDecoder decoder_;
 };
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "TestPictures.h"
 #include "picture/BmpReader.h"
+#include "picture/FileBytes.h"
 #include "picture/JpegReader.h"
 #include "picture/PictureFile.h"
 #include "platform/Error.h"
@@ -82,6 +86,27 @@ TEST_F(PictureFile, EmptyBmpFileEmptiesThePicture) {
   test::WriteBytes(dir_.Path("empty.bmp"), {});
   EXPECT_TRUE(LoadPictureFile(picture, dir_.Path("empty.bmp")));
   EXPECT_TRUE(picture.Empty());
+}
+
+// The one reader of a picture's bytes gives exactly the file, from a small heap block or from
+// large pages, and from a pipe that delivers more than its first buffer.
+TEST_F(PictureFile, ReadsExactlyTheBytesOfAFileOrAPipe) {
+  for (const std::size_t size :
+       {std::size_t(0), std::size_t(1), std::size_t(1 << 20) - 1, std::size_t(1 << 20), std::size_t(3 << 20) + 5}) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t(i * 7 + i / 4096);
+    test::WriteBytes(dir_.Path("file.bin"), bytes);
+    const FileBytes read = ReadFileBytes(dir_.Path("file.bin"));
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), bytes.begin(), bytes.end())) << size;
+
+    const std::string pipe = dir_.Path("pipe.bin");
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { test::WriteBytes(pipe, bytes); });
+    const FileBytes piped = ReadFileBytes(pipe);
+    writer.join();
+    EXPECT_TRUE(std::equal(piped.begin(), piped.end(), bytes.begin(), bytes.end())) << size << " through a pipe";
+  }
 }
 
 TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {

@@ -12,8 +12,8 @@
 #include <functional>
 #include <string_view>
 
-#include "app/TextModel.h"
 #include "convert/TextView.h"
+#include "text/TextModel.h"
 
 class QMenu;
 class QAction;

@@ -15,7 +15,7 @@
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
 #include "widgets/Accelerators.h"
-#include "widgets/ErrorBox.h"
+#include "widgets/GuardedConnect.h"
 #include "widgets/Panel.h"
 #include "widgets/ScrollBox.h"
 #include "widgets/Splitter.h"
@@ -34,17 +34,13 @@ TMainForm::TMainForm() : TForm("Glyphweave", Border::Sizeable) {
   setTabOrder(RichEdit1, ConvertButton);
   setAcceptDrops(true);
 
-  // Every command runs under the error box: whatever it throws ends it and is shown.
-  auto guarded = [this](void (TMainForm::*handler)()) {
-    return [this, handler] { Guard(this, [&] { (this->*handler)(); }); };
-  };
-  connect(LoadPicture1, &QAction::triggered, this, guarded(&TMainForm::LoadPicture1Click));
-  connect(SaveText1, &QAction::triggered, this, guarded(&TMainForm::SaveText1Click));
-  connect(Options1, &QAction::triggered, this, guarded(&TMainForm::Options1Click));
-  connect(Exit1, &QAction::triggered, this, guarded(&TMainForm::Exit1Click));
-  connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
-  connect(ConvertButton, &QPushButton::clicked, this, guarded(&TMainForm::ConvertButtonClick));
-  Splitter1->OnMoved = guarded(&TMainForm::Splitter1Moved);
+  GuardedConnect(LoadPicture1, &QAction::triggered, this, &TMainForm::LoadPicture1Click);
+  GuardedConnect(SaveText1, &QAction::triggered, this, &TMainForm::SaveText1Click);
+  GuardedConnect(Options1, &QAction::triggered, this, &TMainForm::Options1Click);
+  GuardedConnect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
+  GuardedConnect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+  GuardedConnect(ConvertButton, &QPushButton::clicked, this, &TMainForm::ConvertButtonClick);
+  Splitter1->OnMoved = Guarded(this, [this] { Splitter1Moved(); });
 
   // Components are known by the names of their fields.
   const std::pair<QObject*, const char*> names[] = {
@@ -137,7 +133,7 @@ void TMainForm::Exit1Click() { close(); }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   TForm::resizeEvent(event);
-  FormResize();
+  Guard(this, [this] { FormResize(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -18,7 +18,7 @@
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
 #include "picture/PictureFile.h"
-#include "widgets/ErrorBox.h"
+#include "widgets/GuardedConnect.h"
 #include "widgets/ScrollBox.h"
 
 namespace gw {
@@ -113,7 +113,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
   if (!file) return;
   event->acceptProposedAction();
   // Loaded once the drop has finished, so that an error box does not hold up the file manager.
-  QTimer::singleShot(0, this, [this, path = *file] { Guard(this, [&] { LoadPicture(path); }); });
+  QTimer::singleShot(0, this, Guarded(this, [this, path = *file] { LoadPicture(path); }));
 }
 
 }  // namespace gw

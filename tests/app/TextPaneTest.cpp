@@ -6,8 +6,10 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "TestSupport.h"
 #include "app/TextPane.h"
 #include "platform/GlyphRasteriser.h"
 
@@ -383,3 +385,54 @@ class TextPaneTest : public QObject {
 
 QTEST_MAIN(TextPaneTest)
 #include "TextPaneTest.moc"
+
+  // An error in any of the pane's handlers ends that handler in the error box; the pane then
+  // goes on taking keys and clicks. The test runs on a plain application object, so nothing
+  // but the pane's own guard stands between the handler and Qt's event dispatch.
+  void errorInAHandlerIsShownAndThePaneGoesOn_data() {
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("key") << "key";
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("timer") << "timer";
+  }
+  void errorInAHandlerIsShownAndThePaneGoesOn() {
+    QFETCH(QString, handler);
+    struct FailingPane : TextPane {
+      using TextPane::TextPane;
+      QString failIn;
+      void keyPressEvent(QKeyEvent* e) override {
+        if (failIn == "key") throw std::runtime_error("The key went wrong");
+        TextPane::keyPressEvent(e);
+      }
+      void mousePressEvent(QMouseEvent* e) override {
+        if (failIn == "mouse") throw std::runtime_error("The mouse went wrong");
+        TextPane::mousePressEvent(e);
+      }
+      void timerEvent(QTimerEvent* e) override {
+        if (failIn == "timer") throw std::runtime_error("The timer went wrong");
+        TextPane::timerEvent(e);
+      }
+    } pane(*font_);
+    pane.resize(400, 300);
+    pane.AppendLine("ab");
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.failIn = handler;
+    const gw::test::BoxReader box = gw::test::ReadBox([&] {
+      if (handler == "key")
+        QTest::keyClick(&pane, Qt::Key_X);
+      else if (handler == "mouse")
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, CellCentre(pane, 0, 0));
+      else {
+        QTimerEvent tick(1);  // as the caret's blink would deliver it
+        QApplication::sendEvent(&pane, &tick);
+      }
+    });
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, QString("The %1 went wrong.").arg(handler));
+    pane.failIn.clear();
+    pane.SetSelection(0, 0);
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, pane.CharacterRect(0, 1).topLeft() + QPoint(1, 2));
+    QTest::keyClicks(&pane, "y");
+    QCOMPARE(Saved(pane), std::string("ayb\r\n"));
+  }

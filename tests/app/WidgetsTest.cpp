@@ -1,5 +1,6 @@
 // The widgets under the windows: the spin edit's reading, setting and clamping, its arrow
 // buttons and typing filter; accelerator letters; window placement; the error box.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "widgets/Application.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Form.h"
+#include "widgets/GuardedConnect.h"
 #include "widgets/SpinEdit.h"
 
 using namespace gw;
@@ -233,6 +235,30 @@ class WidgetsTest : public QObject {
     struct Throwing : QObject {
       bool event(QEvent* e) override {
         if (e->type() == QEvent::User) throw Error(msg::kDivByZero);
+  // A connected handler's error is caught before it reaches the signal's emitter.
+  void errorInAConnectedHandlerIsShownAndTheEmitterGoesOn() {
+    QWidget window;
+    QAction action(&window);
+    int runs = 0;
+    GuardedConnect(&action, &QAction::triggered, &window, [&] {
+      ++runs;
+      throw Error(msg::kDivByZero);
+    });
+    bool wentOn = false;
+    const test::BoxReader box = test::ReadBox([&] {
+      try {
+        action.trigger();
+        wentOn = true;
+      } catch (...) {
+      }
+    });
+    QVERIFY(wentOn);
+    QCOMPARE(box.text, QString("Division by zero."));
+    const test::BoxReader again = test::ReadBox([&] { action.trigger(); });
+    QCOMPARE(again.text, QString("Division by zero."));
+    QCOMPARE(runs, 2);
+  }
+
         return QObject::event(e);
       }
     } receiver;

@@ -30,7 +30,7 @@ TMainForm::TMainForm() : TForm("Glyphweave", Border::Sizeable) {
   BuildPanes();
   ConvertButton = new QPushButton("Convert", Client());
   ConvertButton->setGeometry(296, 304, 169, 33);
-  ConvertButton->setEnabled(false);
+  UpdateActions();
   setTabOrder(RichEdit1, ConvertButton);
   setAcceptDrops(true);
 
@@ -132,6 +132,8 @@ void TMainForm::About1Click() { AboutBox->ShowAndRaise(); }
 void TMainForm::Exit1Click() { close(); }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
+void TMainForm::UpdateActions() { ConvertButton->setEnabled(loaded_ && !converting_); }
+
   TForm::resizeEvent(event);
   Guard(this, [this] { FormResize(); });
 }

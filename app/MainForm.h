@@ -90,6 +90,8 @@ class TMainForm : public TForm {
   std::optional<QString> RunSaveDialog();
 
   GlyphRasteriser font_;
+  // What is enabled follows from the state alone, decided here and nowhere else.
+  void UpdateActions();
   TPicture picture_;
   std::optional<Random> random_;
   RunState runState_;
@@ -101,6 +103,9 @@ class TMainForm : public TForm {
 extern TMainForm* MainForm;
 
 // Makes the program's three windows in their order (main, options, about), each the one
+  // A load has succeeded (the picture may be empty: another extension loads nothing).
+  bool loaded_ = false;
+  bool converting_ = false;
 // global instance of its class, and shows the main window.
 void CreateForms();
 

@@ -55,7 +55,8 @@ void TMainForm::LoadPicture(const QString& path) {
   }
   ShowPicture();
   CenterImage();
-  ConvertButton->setEnabled(true);
+  loaded_ = true;
+  UpdateActions();
 }
 
 void TMainForm::ShowPicture() { Image1->SetPicture(PictureImage(picture_)); }
@@ -90,16 +91,18 @@ std::optional<QString> TMainForm::RunSaveDialog() {
 }
 
 void TMainForm::ConvertButtonClick() {
-  ConvertButton->setEnabled(false);
+  converting_ = true;
+  UpdateActions();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // Also after a failed run the button works again: the picture is still there to convert.
   struct Finish {
-    QPushButton* button;
+    TMainForm& form;
     ~Finish() {
       QApplication::restoreOverrideCursor();
-      button->setEnabled(true);
+      form.converting_ = false;
+      form.UpdateActions();
     }
-  } finish{ConvertButton};
+  } finish{*this};
   const OptionsFormReader options(*OptionsForm);
   ConvertRun(picture_.ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
 }

@@ -44,15 +44,8 @@ void TMainForm::LoadPicture1Click() {
 }
 
 void TMainForm::LoadPicture(const QString& path) {
-  // The image control shows the picture's own pixels; it lets go of them while the picture
-  // may change, and takes them again whatever the load's outcome.
-  Image1->SetPicture(QImage());
-  try {
-    LoadPictureFile(picture_, NativePath(path));
-  } catch (...) {
-    ShowPicture();
-    throw;
-  }
+  // A failed load leaves the picture, and so what the pane shows, as it was.
+  LoadPictureFile(picture_, NativePath(path));
   ShowPicture();
   CenterImage();
   loaded_ = true;

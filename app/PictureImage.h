@@ -7,9 +7,9 @@
 
 namespace gw {
 
-// A 24-bit picture is shown straight from its own pixels, without a copy: the image is valid
-// only while the picture stays unchanged. Other formats are converted into an image of their
-// own. An empty picture gives a null image.
+// The image has pixels of its own, so it stays valid whatever later happens to the picture
+// (a load into it, a failed load, its end). An empty picture gives a null image, and so does
+// a picture whose copy Qt cannot get the memory for.
 QImage PictureImage(const TPicture& picture);
 
 }  // namespace gw

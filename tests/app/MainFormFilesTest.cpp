@@ -19,6 +19,7 @@
 #include "app/MainForm.h"
 #include "app/PictureDialog.h"
 #include "app/TextPane.h"
+#include "app/PictureImage.h"
 #include "convert/ColourPass.h"
 #include "options/OptionValues.h"
 #include "options/OptionsForm.h"
@@ -214,6 +215,32 @@ class MainFormFilesTest : public QObject {
 
   void pictureDialogPreviewsAndAddsBmp() {
     TOpenPictureDialog dialog(nullptr);
+  // The image on the screen keeps pixels of its own: it shows the same whatever later
+  // happens to the picture it was made from.
+  void shownImageOwnsItsPixels_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("24 bits") << int(PixelFormat::k24Bit);
+    QTest::newRow("display format") << int(PixelFormat::kDevice);
+    QTest::newRow("8 bits") << int(PixelFormat::k8Bit);
+    QTest::newRow("1 bit") << int(PixelFormat::k1Bit);
+    QTest::newRow("16 bits") << int(PixelFormat::k16Bit);
+  }
+  void shownImageOwnsItsPixels() {
+    QFETCH(int, format);
+    const std::vector<TColorTriple> table{{.Blue = 0, .Green = 0, .Red = 0}, {.Blue = 30, .Green = 20, .Red = 10}};
+    auto picture = std::make_unique<TPicture>(2, 2, PixelFormat(format), table);
+    // Index 1 where the format has a table, otherwise a colour other than black.
+    const auto ink = std::uint8_t(PixelFormat(format) == PixelFormat::k8Bit ? 1 : 0xFF);
+    std::fill_n(picture->Row(0), picture->RowBytes(), ink);
+    const QImage shown = PictureImage(*picture);
+    const QRgb first = shown.pixel(0, 0);
+    QVERIFY(first != qRgb(0, 0, 0));
+    QVERIFY(shown.constBits() != picture->Row(0));
+    std::fill_n(picture->Row(0), picture->RowBytes(), std::uint8_t(0));
+    picture.reset();
+    QCOMPARE(shown.pixel(0, 0), first);
+  }
+
     QCOMPARE(dialog.nameFilters(), QStringList{"Bitmap or JPEG (*.bmp *.jpg *.jpeg)"});
     QCOMPARE(dialog.defaultSuffix(), QString("bmp"));
     QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);

@@ -24,7 +24,8 @@ namespace gw {
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm() : TForm("Glyphweave", Border::Sizeable) {
+TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
+    : TForm("Glyphweave", Border::Sizeable), options_(options), about_(about) {
   SetOuterSize(769, 397);
   BuildMenu();
   BuildPanes();
@@ -125,15 +126,15 @@ void TMainForm::Splitter1Moved() {
   ScrollBoxRatio = static_cast<double>(ScrollBox1->width()) / OuterWidth();
 }
 
-void TMainForm::Options1Click() { OptionsForm->ShowAndRaise(); }
+void TMainForm::Options1Click() { options_.ShowAndRaise(); }
 
-void TMainForm::About1Click() { AboutBox->ShowAndRaise(); }
+void TMainForm::About1Click() { about_.ShowAndRaise(); }
 
 void TMainForm::Exit1Click() { close(); }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::UpdateActions() { ConvertButton->setEnabled(loaded_ && !converting_); }
 
+void TMainForm::resizeEvent(QResizeEvent* event) {
   TForm::resizeEvent(event);
   Guard(this, [this] { FormResize(); });
 }
@@ -142,13 +143,6 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program at once, whatever other window is open.
   event->accept();
   QCoreApplication::exit(0);
-}
-
-void CreateForms() {
-  MainForm = new TMainForm;
-  MainForm->show();
-  OptionsForm = new TOptionsForm;
-  AboutBox = new TAboutBox;
 }
 
 }  // namespace gw

@@ -23,6 +23,8 @@ namespace gw {
 class TextPane;
 class TImage;
 class TOpenPictureDialog;
+class TOptionsForm;
+class TAboutBox;
 class TPanel;
 class TScrollBox;
 class TSplitter;
@@ -31,7 +33,9 @@ class TMainForm : public TForm {
   Q_OBJECT
 
  public:
-  TMainForm();
+  // The options the conversion reads and the about window the menu shows; both must outlive
+  // the main window.
+  TMainForm(TOptionsForm& options, TAboutBox& about);
   ~TMainForm() override;
 
   TPanel* Panel1;
@@ -86,27 +90,25 @@ class TMainForm : public TForm {
   void BuildMenu();
   void BuildPanes();
   void ShowPicture();
+  // What is enabled follows from the state alone, decided here and nowhere else.
+  void UpdateActions();
   std::optional<QString> RunPictureDialog();
   std::optional<QString> RunSaveDialog();
 
+  TOptionsForm& options_;
+  TAboutBox& about_;
   GlyphRasteriser font_;
-  // What is enabled follows from the state alone, decided here and nowhere else.
-  void UpdateActions();
   TPicture picture_;
   std::optional<Random> random_;
   RunState runState_;
   TOpenPictureDialog* pictureDialog_ = nullptr;
   QString lastTextName_;
-};
-
-// The one main window of the program.
-extern TMainForm* MainForm;
-
-// Makes the program's three windows in their order (main, options, about), each the one
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
   bool converting_ = false;
-// global instance of its class, and shows the main window.
-void CreateForms();
+};
+
+// The one main window of the program, while TForms keeps it.
+extern TMainForm* MainForm;
 
 }  // namespace gw

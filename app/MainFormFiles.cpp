@@ -96,7 +96,7 @@ void TMainForm::ConvertButtonClick() {
       form.UpdateActions();
     }
   } finish{*this};
-  const OptionsFormReader options(*OptionsForm);
+  const OptionsFormReader options(options_);
   ConvertRun(picture_.ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
 }
 

@@ -16,10 +16,11 @@
 #include <csignal>
 
 #include "TestSupport.h"
+#include "app/Forms.h"
 #include "app/MainForm.h"
 #include "app/PictureDialog.h"
-#include "app/TextPane.h"
 #include "app/PictureImage.h"
+#include "app/TextPane.h"
 #include "convert/ColourPass.h"
 #include "options/OptionValues.h"
 #include "options/OptionsForm.h"
@@ -48,6 +49,7 @@ class MainFormFilesTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir;
+  std::unique_ptr<TForms> forms;
   TMainForm* form = nullptr;
 
   QString Path(const QString& name) const { return dir.filePath(name); }
@@ -74,7 +76,7 @@ class MainFormFilesTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir.isValid());
-    CreateForms();
+    forms = std::make_unique<TForms>();
     form = MainForm;
     QVERIFY(QTest::qWaitForWindowExposed(form));
   }
@@ -213,8 +215,6 @@ class MainFormFilesTest : public QObject {
     QVERIFY(!form->ConvertButton->isEnabled());
   }
 
-  void pictureDialogPreviewsAndAddsBmp() {
-    TOpenPictureDialog dialog(nullptr);
   // The image on the screen keeps pixels of its own: it shows the same whatever later
   // happens to the picture it was made from.
   void shownImageOwnsItsPixels_data() {
@@ -241,6 +241,8 @@ class MainFormFilesTest : public QObject {
     QCOMPARE(shown.pixel(0, 0), first);
   }
 
+  void pictureDialogPreviewsAndAddsBmp() {
+    TOpenPictureDialog dialog(nullptr);
     QCOMPARE(dialog.nameFilters(), QStringList{"Bitmap or JPEG (*.bmp *.jpg *.jpeg)"});
     QCOMPARE(dialog.defaultSuffix(), QString("bmp"));
     QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);

@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "app/AboutBox.h"
+#include "app/Forms.h"
 #include "app/MainForm.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
@@ -22,6 +23,7 @@ using namespace gw;
 class MainFormTest : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<TForms> forms;
   std::unique_ptr<TMainForm> form;
   QTemporaryDir dir;
 
@@ -46,7 +48,7 @@ class MainFormTest : public QObject {
   }
 
  private slots:
-  void initTestCase() { CreateForms(); }
+  void initTestCase() { forms = std::make_unique<TForms>(); }
 
   void init() {
     form = std::make_unique<TMainForm>();

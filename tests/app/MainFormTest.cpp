@@ -51,7 +51,7 @@ class MainFormTest : public QObject {
   void initTestCase() { forms = std::make_unique<TForms>(); }
 
   void init() {
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(*OptionsForm, *AboutBox);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -165,7 +165,11 @@ class MainFormTest : public QObject {
     form->About1->trigger();
     form->About1->trigger();
     QVERIFY(QTest::qWaitForWindowActive(AboutBox));
-    QCOMPARE(QApplication::topLevelWidgets().count(AboutBox), 1);
+    // The one about window, brought back, not a second one beside it.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget* w) { return qobject_cast<TAboutBox*>(w) && w->isVisible(); }),
+             1);
     AboutBox->hide();
   }
 

@@ -216,25 +216,25 @@ class WidgetsTest : public QObject {
   void errorBoxShowsTheCompletedTextWithErrorIconAndCaption() {
     QFETCH(int, kind);
     QFETCH(QString, shown);
-    bool after = false;
+    // The error ends the handler, not its caller: the code after Guard runs.
+    bool wentOn = false;
     const test::BoxReader box = test::ReadBox([&] {
-      Guard(nullptr, [&] {
-        if (kind == 0) throw Error(msg::kBitmapNotValid);
-        if (kind == 1) throw CannotOpenFile("/no/such.bmp", ENOENT);
-        throw std::bad_alloc();
-        after = true;
-      });
+      try {
+        Guard(nullptr, [&] {
+          if (kind == 0) throw Error(msg::kBitmapNotValid);
+          if (kind == 1) throw CannotOpenFile("/no/such.bmp", ENOENT);
+          throw std::bad_alloc();
+        });
+        wentOn = true;
+      } catch (...) {
+      }
     });
-    QVERIFY(!after);
+    QVERIFY(wentOn);
     QCOMPARE(box.title, QString("Glyphweave"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, shown);
   }
 
-  void errorInAnyEventHandlerIsShownAndTheProgramGoesOn() {
-    struct Throwing : QObject {
-      bool event(QEvent* e) override {
-        if (e->type() == QEvent::User) throw Error(msg::kDivByZero);
   // A connected handler's error is caught before it reaches the signal's emitter.
   void errorInAConnectedHandlerIsShownAndTheEmitterGoesOn() {
     QWidget window;
@@ -259,6 +259,10 @@ class WidgetsTest : public QObject {
     QCOMPARE(runs, 2);
   }
 
+  void errorInAnyEventHandlerIsShownAndTheProgramGoesOn() {
+    struct Throwing : QObject {
+      bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw Error(msg::kDivByZero);
         return QObject::event(e);
       }
     } receiver;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "convert/ConvertRun.h"
@@ -77,7 +78,7 @@ class TMainForm : public TForm {
   std::function<std::optional<QString>()> AskPictureFile;
   std::function<std::optional<QString>()> AskTextFile;
 
-  const TPicture& Picture() const { return picture_; }
+  const TPicture& Picture() const { return *picture_; }
   const RunState& LastRun() const { return runState_; }
 
  protected:
@@ -98,7 +99,9 @@ class TMainForm : public TForm {
   TOptionsForm& options_;
   TAboutBox& about_;
   GlyphRasteriser font_;
-  TPicture picture_;
+  // Never changed once made: the image control shows it without a copy, and a load makes
+  // a new one.
+  std::shared_ptr<const TPicture> picture_ = std::make_shared<const TPicture>();
   std::optional<Random> random_;
   RunState runState_;
   TOpenPictureDialog* pictureDialog_ = nullptr;

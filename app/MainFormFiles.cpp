@@ -44,8 +44,11 @@ void TMainForm::LoadPicture1Click() {
 }
 
 void TMainForm::LoadPicture(const QString& path) {
-  // A failed load leaves the picture, and so what the pane shows, as it was.
-  LoadPictureFile(picture_, NativePath(path));
+  // A load keeps of the present picture only what it reads: its format, which a JPEG is
+  // drawn in (its pixels are all drawn over). A failed load leaves the picture as it was.
+  auto next = std::make_shared<TPicture>(
+      picture_->Empty() ? TPicture() : TPicture(1, 1, picture_->Format(), picture_->ColorTable(), picture_->Masks()));
+  if (LoadPictureFile(*next, NativePath(path))) picture_ = std::move(next);
   ShowPicture();
   CenterImage();
   loaded_ = true;
@@ -97,7 +100,7 @@ void TMainForm::ConvertButtonClick() {
     }
   } finish{*this};
   const OptionsFormReader options(options_);
-  ConvertRun(picture_.ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
+  ConvertRun(picture_->ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

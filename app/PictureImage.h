@@ -2,14 +2,16 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 
 #include "picture/Picture.h"
 
 namespace gw {
 
-// The image has pixels of its own, so it stays valid whatever later happens to the picture
-// (a load into it, a failed load, its end). An empty picture gives a null image, and so does
-// a picture whose copy Qt cannot get the memory for.
-QImage PictureImage(const TPicture& picture);
+// The image shows the picture's own pixels without copying them, and every copy of the image
+// keeps the picture alive: the picture is const, so nothing changes it under the image, and it
+// ends with the last image that shows it. Formats the screen cannot show as they are stored
+// are converted into an image of their own. An empty picture gives a null image.
+QImage PictureImage(std::shared_ptr<const TPicture> picture);
 
 }  // namespace gw

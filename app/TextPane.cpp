@@ -6,10 +6,10 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/ClipboardData.h"
 #include "platform/Cp1252.h"
 #include "platform/GlyphRasteriser.h"
 
@@ -92,10 +92,7 @@ void TextPane::SelectAll() {
 void TextPane::CopySelection() {
   if (model_.SelLength() == 0) return;
   const std::int64_t start = model_.SelStart(), end = start + model_.SelLength();
-  auto* data = new QMimeData;
-  data->setText(QString::fromStdString(RangeAsUtf8(model_, start, end)));
-  data->setHtml(QString::fromStdString(RangeAsHtml(model_, start, end)));
-  QGuiApplication::clipboard()->setMimeData(data);
+  QGuiApplication::clipboard()->setMimeData(ClipboardData::Of(model_, start, end));
 }
 
 void TextPane::CutSelection() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ClipboardData.h"
 #include "app/TextPane.h"
 #include "platform/GlyphRasteriser.h"
 
@@ -378,6 +379,49 @@ class TextPaneTest : public QObject {
     QTRY_VERIFY(pane.hasFocus());
     QTRY_VERIFY(inks(420, 250).contains(pane.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF));
     QVERIFY(!inks(420, 250).contains(0x0000FF));
+  }
+
+  // Copy takes the plain text at once and the HTML only when it is asked for, from what was
+  // selected then: later edits and the pane's end change nothing on the clipboard.
+  void copyBuildsHtmlOnlyWhenAsked() {
+    TextPane& pane = Fresh({"ab<", "cd"});
+    pane.ColourCharacter(0, 2, gw::MakeColor(255, 0, 0));
+    pane.SetSelection(1, 5);  // "b<", CR LF, "c"
+    pane.CopySelection();
+    auto* data = qobject_cast<const gw::ClipboardData*>(QGuiApplication::clipboard()->mimeData());
+    QVERIFY(data);
+    QCOMPARE(data->HtmlBuilds(), 0);
+    QCOMPARE(data->formats(), QStringList({"text/plain", "text/html"}));
+    QCOMPARE(data->text(), QString("b<\nc"));
+    QCOMPARE(data->HtmlBuilds(), 0);
+
+    QTest::keyClicks(&pane, "x");
+    Fresh({});
+    const QString html = data->html();
+    QCOMPARE(data->HtmlBuilds(), 1);
+    QVERIFY2(html.contains("<span style=\"color:#000000\">b</span><span style=\"color:#ff0000\">&lt;\n"
+                           "</span><span style=\"color:#000000\">c</span>"),
+             qPrintable(html));
+  }
+
+  // A selection too large for a program to take as HTML goes as plain text only, whole.
+  void largeCopyIsPlainTextOnly() {
+    const std::string line(999, 'w');
+    TextPane& pane = Fresh(std::vector<std::string>(std::size_t(gw::ClipboardData::kHtmlLimit / 1001 + 1), line));
+    pane.ColourCharacter(7, 7, gw::MakeColor(0, 0, 255));
+    const std::string saved = Saved(pane);
+    QVERIFY(pane.Model().Length() > gw::ClipboardData::kHtmlLimit);
+    pane.SelectAll();
+    pane.CopySelection();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->formats(), QStringList{"text/plain"});
+    QVERIFY(!data->hasHtml());
+    QVERIFY(data->html().isEmpty());
+
+    TextPane other(*font_);
+    other.Paste();
+    QCOMPARE(Saved(other).size(), saved.size());
+    QVERIFY(Saved(other) == saved);
   }
 };
 

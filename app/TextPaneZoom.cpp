@@ -154,7 +154,10 @@ void TextPane::PaintZoomBadge(const QRect& area) {
   p.setClipRect(area);
   p.setRenderHint(QPainter::Antialiasing);
   QFont font = this->font();
-  font.setPointSizeF(font.pointSizeF() * 1.5);
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+  else
+    font.setPixelSize(font.pixelSize() * 3 / 2);
   font.setBold(true);
   p.setFont(font);
   const QFontMetrics metrics(font);
@@ -168,8 +171,11 @@ void TextPane::PaintZoomBadge(const QRect& area) {
 }
 
 void TextPane::PrepareCoverage() {
-  const int nx = std::clamp(int(std::ceil(advance_ * zoom_ - 1e-9)), 1, advance_);
-  const int ny = std::clamp(int(std::ceil(lineHeight_ * zoom_ - 1e-9)), 1, lineHeight_);
+  // Cells narrower than 4 pixels show no letter shapes, only a texture of lines that beats
+  // against the pixel rows; there each cell is filled evenly instead.
+  const bool even = advance_ * zoom_ < 4;
+  const int nx = even ? 1 : std::clamp(int(std::ceil(advance_ * zoom_ - 1e-9)), 1, advance_);
+  const int ny = even ? 1 : std::clamp(int(std::ceil(lineHeight_ * zoom_ - 1e-9)), 1, lineHeight_);
   if (nx == coverNx_ && ny == coverNy_) return;
   coverNx_ = nx;
   coverNy_ = ny;
@@ -198,6 +204,13 @@ void TextPane::PrepareCoverage() {
       }
     }
   }
+  if (!even) return;
+  // Even the inkiest glyph leaves most of its cell white, so true means would wash the whole
+  // art out to pastel. Coverages are taken relative to the inkiest glyph's: it shows its
+  // colour in full, and the others keep their order of darkness.
+  const float most = *std::max_element(cover_.begin(), cover_.end());
+  if (most > 0)
+    for (float& k : cover_) k /= most;
 }
 
 void TextPane::PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_t selEnd) {
@@ -314,11 +327,12 @@ void TextPane::PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_
       const std::vector<float>& in = filtered(row);
       for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight * in[i];
     }
+    // The weights of a pixel add up to 1, so its means stay within 0 to 255.
     auto* out = reinterpret_cast<QRgb*>(frame_.scanLine(area.top() + y)) + area.left();
-    for (int x = 0; x < area.width(); ++x) {
-      auto channel = [&](int j) { return std::clamp(int(sum[std::size_t(x) * 3 + std::size_t(j)] + 0.5f), 0, 255); };
-      out[x] = qRgb(channel(0), channel(1), channel(2));
-    }
+    const float* rgb = sum.data();
+    for (int x = 0; x < area.width(); ++x, rgb += 3)
+      out[x] = 0xFF000000u | std::uint32_t(rgb[0] + 0.5f) << 16 | std::uint32_t(rgb[1] + 0.5f) << 8 |
+               std::uint32_t(rgb[2] + 0.5f);
   }
 
   if (hasFocus() && caretOn_) {

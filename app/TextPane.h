@@ -107,6 +107,8 @@ class TextPane : public QAbstractScrollArea, public TextView {
   // The viewport's width in unscaled pixels, the unit of the horizontal scroll bar.
   int ContentWidth() const;
   QPoint ZoomAnchor();
+  // Steps in (> 0) or out (< 0) about `anchor`.
+  void StepZoom(int steps, QPoint anchor);
   // 1 in, -1 out, 2 back to 100 %, 0 for any other key.
   static int ZoomKey(const QKeyEvent* e);
   void PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_t selEnd);

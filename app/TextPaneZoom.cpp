@@ -104,16 +104,20 @@ QPoint TextPane::ZoomAnchor() {
   return viewport()->rect().contains(cell.topLeft()) ? cell.topLeft() : viewport()->rect().center();
 }
 
-void TextPane::ZoomIn() {
-  // The steps are the powers of the square root of 2; from between two, the next one up.
-  const double step = std::floor(std::log2(zoom_) * 2 + 1e-6) + 1;
-  SetZoom(std::exp2(step / 2), ZoomAnchor());
+void TextPane::StepZoom(int steps, QPoint anchor) {
+  // The steps are the powers of the square root of 2; from between two, the next one over.
+  const double at = std::log2(zoom_) * 2;
+  const double step = steps > 0 ? std::floor(at + 1e-6) + steps : std::ceil(at - 1e-6) + steps;
+  double zoom = std::exp2(step / 2);
+  // Never below the least zoom, and never in when asked for out (the least zoom grows with
+  // the pane, so the current one may lie below it).
+  if (steps < 0) zoom = std::min(zoom_, std::max(zoom, MinZoom()));
+  SetZoom(zoom, anchor);
 }
 
-void TextPane::ZoomOut() {
-  const double step = std::ceil(std::log2(zoom_) * 2 - 1e-6) - 1;
-  SetZoom(std::max(std::exp2(step / 2), MinZoom()), ZoomAnchor());
-}
+void TextPane::ZoomIn() { StepZoom(1, ZoomAnchor()); }
+
+void TextPane::ZoomOut() { StepZoom(-1, ZoomAnchor()); }
 
 void TextPane::ZoomReset() { SetZoom(1.0, ZoomAnchor()); }
 
@@ -141,10 +145,8 @@ void TextPane::wheelEvent(QWheelEvent* e) {
   e->accept();
   // Fine-grained wheels send fractions of a notch; a step is taken per whole notch.
   wheelZoom_ += e->angleDelta().y();
-  for (; wheelZoom_ >= 120; wheelZoom_ -= 120)
-    SetZoom(std::exp2((std::floor(std::log2(zoom_) * 2 + 1e-6) + 1) / 2), e->position().toPoint());
-  for (; wheelZoom_ <= -120; wheelZoom_ += 120)
-    SetZoom(std::max(std::exp2((std::ceil(std::log2(zoom_) * 2 - 1e-6) - 1) / 2), MinZoom()), e->position().toPoint());
+  for (; wheelZoom_ >= 120; wheelZoom_ -= 120) StepZoom(1, e->position().toPoint());
+  for (; wheelZoom_ <= -120; wheelZoom_ += 120) StepZoom(-1, e->position().toPoint());
 }
 
 void TextPane::PaintZoomBadge(const QRect& area) {

@@ -1,5 +1,7 @@
 #include "app/ClipboardData.h"
 
+#include <new>
+
 namespace gw {
 
 namespace {
@@ -34,7 +36,13 @@ QVariant ClipboardData::retrieveData(const QString& mimeType, QMetaType) const {
   if (mimeType == kPlain) return utf8_;
   if (mimeType != kHtml || !coloured_) return {};
   ++htmlBuilds_;
-  return QByteArray::fromStdString(ColouredRangeAsHtml(*coloured_));
+  // Asked for from inside Qt's handling of another program's request, where an exception must
+  // not travel: without memory for the HTML, that program gets none and can take the text.
+  try {
+    return QByteArray::fromStdString(ColouredRangeAsHtml(*coloured_));
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 }  // namespace gw

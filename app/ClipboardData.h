@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <optional>
 
-#include "app/TextModel.h"
+#include "text/TextModel.h"
 
 namespace gw {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "app/TextModel.h"
 #include "platform/Cp1252.h"
+#include "text/TextModel.h"
 
 namespace gw {
 

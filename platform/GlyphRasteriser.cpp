@@ -4,9 +4,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <numeric>
 
 #include "platform/Cp1252.h"
 #include "platform/Error.h"
@@ -23,9 +28,58 @@ struct FaceFile {
   std::string family;
 };
 
-FaceFile Match(const char* pattern) {
+struct ConfigGuard {
+  FcConfig* config;
+  ~ConfigGuard() {
+    if (config) FcConfigDestroy(config);
+  }
+};
+
+// Fontconfig's default font directories and caches, without the rules of its configuration
+// files: parsing those rules is most of the cost of a start, and a family asked for by its
+// exact name is found in the same directories without them.
+FcConfig* LoadDirectoriesOnly() {
+  static constexpr char kDirectories[] =
+      "<fontconfig>"
+      "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
+      "<dir prefix=\"xdg\">fonts</dir><dir>~/.fonts</dir>"
+      "<cachedir>" GW_FONTCONFIG_CACHEDIR
+      "</cachedir>"
+      "<cachedir prefix=\"xdg\">fontconfig</cachedir><cachedir>~/.fontconfig</cachedir>"
+      "</fontconfig>";
+  FcConfig* config = FcConfigCreate();
+  if (!config) return nullptr;
+  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kDirectories), FcFalse) ||
+      !FcConfigBuildFonts(config)) {
+    FcConfigDestroy(config);
+    return nullptr;
+  }
+  return config;
+}
+
+// A configuration of the user's own, or one named by the environment, may add directories or
+// reject faces: then only the whole configuration finds the face it would find.
+bool OwnConfiguration() {
+  for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  std::string configHome;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    configHome = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    configHome = std::string(home) + "/.config";
+  std::vector<std::string> own;
+  if (!configHome.empty()) own.push_back(configHome + "/fontconfig");
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    own.push_back(std::string(home) + "/.fonts.conf");
+    own.push_back(std::string(home) + "/.fonts.conf.d");
+  }
+  for (const std::string& path : own)
+    if (access(path.c_str(), F_OK) == 0) return true;
+  return false;
+}
+
+FaceFile Match(FcConfig* config, const char* pattern) {
   FaceFile found;
-  FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return found;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
@@ -42,14 +96,23 @@ FaceFile Match(const char* pattern) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
-  FcConfigDestroy(config);
   return found;
 }
 
+bool IsPreferred(const FaceFile& face) { return face.family == kPreferredFamily && !face.path.empty(); }
+
 FaceFile ChooseFace() {
-  FaceFile face = Match(kPreferredFamily);
-  if (face.family == kPreferredFamily && !face.path.empty()) return face;
-  face = Match("monospace");
+  if (!OwnConfiguration()) {
+    const ConfigGuard directories{LoadDirectoriesOnly()};
+    FaceFile face = Match(directories.config, kPreferredFamily);
+    if (IsPreferred(face)) return face;
+  }
+  // Not found that way (or not to be looked for that way): the whole configuration decides,
+  // with its aliases for the fallback.
+  const ConfigGuard whole{FcInitLoadConfigAndFonts()};
+  FaceFile face = Match(whole.config, kPreferredFamily);
+  if (IsPreferred(face)) return face;
+  face = Match(whole.config, "monospace");
   static std::once_flag told;
   std::call_once(told, [&] {
     std::fprintf(stderr, "glyphweave: the font \"%s\" is not installed; using \"%s\" instead.\n", kPreferredFamily,
@@ -76,6 +139,22 @@ int HintedAdvance(FT_Face face) {
 
 }  // namespace
 
+namespace detail {
+
+std::string FaceFromFontDirectories(const char* family) {
+  const ConfigGuard directories{LoadDirectoriesOnly()};
+  const FaceFile face = Match(directories.config, family);
+  return face.family == family ? face.path : std::string();
+}
+
+std::string FaceFromWholeConfiguration(const char* family) {
+  const ConfigGuard whole{FcInitLoadConfigAndFonts()};
+  const FaceFile face = Match(whole.config, family);
+  return face.family == family ? face.path : std::string();
+}
+
+}  // namespace detail
+
 GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch) {
   cellWidth_ = int(std::lround(double(charHeight) * 72.0 / double(pixelsPerInch)));
   const FaceFile file = ChooseFace();
@@ -94,19 +173,21 @@ GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch) {
   // The glyphs must advance by exactly one measuring cell, or every cell would hold parts of
   // two glyphs. The em keeps its height; the horizontal pixel size is the one whose design
   // advance lies nearest the cell width among those whose hinted advance equals it.
-  int bestWidth = 0;
-  double bestDistance = 1e9;
+  // Every size hints a glyph, so the sizes are tried nearest first (the narrower on a tie),
+  // and the first that fits is the one: usually the first tried.
   const double designAdvance = face->max_advance_width > 0 && face->units_per_EM > 0
                                    ? double(face->max_advance_width) / face->units_per_EM
                                    : 0.6;
-  for (int xppem = 1; xppem <= 4 * charHeight; ++xppem) {
+  const auto distance = [&](int xppem) { return std::fabs(xppem * designAdvance - cellWidth_); };
+  std::vector<int> sizes(std::size_t(std::max(0, 4 * charHeight)));
+  std::iota(sizes.begin(), sizes.end(), 1);
+  std::stable_sort(sizes.begin(), sizes.end(), [&](int a, int b) { return distance(a) < distance(b); });
+  int bestWidth = 0;
+  for (int xppem : sizes) {
     if (FT_Set_Pixel_Sizes(face, FT_UInt(xppem), FT_UInt(charHeight))) continue;
     if (HintedAdvance(face) != cellWidth_) continue;
-    const double distance = std::fabs(xppem * designAdvance - cellWidth_);
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      bestWidth = xppem;
-    }
+    bestWidth = xppem;
+    break;
   }
   if (bestWidth == 0)
     throw Error("The font \"" + family_ + "\" cannot be drawn with characters " + std::to_string(cellWidth_) +

@@ -14,8 +14,8 @@ namespace gw {
 
 // One glyph's ink, relative to the pen position on the baseline.
 struct GlyphMask {
-  int left = 0;   // first column, from the pen position
-  int top = 0;    // first row, above the baseline (positive = up)
+  int left = 0;  // first column, from the pen position
+  int top = 0;   // first row, above the baseline (positive = up)
   int width = 0;
   int rows = 0;
   std::vector<std::uint8_t> ink;  // rows x width, 1 = ink, 0 = paper
@@ -66,5 +66,15 @@ class GlyphRasteriser {
   std::string file_;
   std::array<GlyphMask, 256> glyphs_;
 };
+
+namespace detail {
+
+// The file of the face named `family` exactly, empty when there is none: as fontconfig finds it
+// from its font directories and caches alone (the quick look-up of every start), and as it
+// finds it with its whole configuration.
+std::string FaceFromFontDirectories(const char* family);
+std::string FaceFromWholeConfiguration(const char* family);
+
+}  // namespace detail
 
 }  // namespace gw

@@ -96,6 +96,16 @@ TEST(GlyphRasteriser, LiberationMonoAdvancesOneCellOfEightPixels) {
   EXPECT_EQ(std::count(space.begin(), space.end(), 1), 0);
 }
 
+// Every start looks the face up in the font directories alone; the whole configuration must
+// agree, or the quick look-up would give another face than fontconfig's rules.
+TEST(GlyphRasteriser, FontDirectoriesAloneFindTheFaceTheWholeConfigurationFinds) {
+  const std::string whole = detail::FaceFromWholeConfiguration("Liberation Mono");
+  ASSERT_FALSE(whole.empty()) << "Liberation Mono is not installed";
+  EXPECT_EQ(detail::FaceFromFontDirectories("Liberation Mono"), whole);
+  EXPECT_EQ(GlyphRasteriser().FilePath(), whole);
+  EXPECT_EQ(detail::FaceFromFontDirectories("No Such Family Anywhere"), "");
+}
+
 TEST(GlyphRasteriser, DrawTextIsOpaqueAndClipped) {
   const GlyphRasteriser font;
   InkCanvas canvas(20, 12);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <numeric>
+#include <stdexcept>
 
 #include "platform/Cp1252.h"
 #include "platform/Error.h"
@@ -99,6 +100,12 @@ FaceFile Match(FcConfig* config, const char* pattern) {
   return found;
 }
 
+std::bitset<256> BytesOf(std::string_view text) {
+  std::bitset<256> bytes;
+  for (char c : text) bytes.set(std::uint8_t(c));
+  return bytes;
+}
+
 bool IsPreferred(const FaceFile& face) { return face.family == kPreferredFamily && !face.path.empty(); }
 
 FaceFile ChooseFace() {
@@ -155,7 +162,14 @@ std::string FaceFromWholeConfiguration(const char* family) {
 
 }  // namespace detail
 
-GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch) {
+GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch)
+    : GlyphRasteriser(Selection{std::bitset<256>().set()}, charHeight, pixelsPerInch) {}
+
+GlyphRasteriser::GlyphRasteriser(std::string_view bytes, int charHeight, int pixelsPerInch)
+    : GlyphRasteriser(Selection{BytesOf(bytes)}, charHeight, pixelsPerInch) {}
+
+GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixelsPerInch)
+    : rasterised_(selection.bytes) {
   cellWidth_ = int(std::lround(double(charHeight) * 72.0 / double(pixelsPerInch)));
   const FaceFile file = ChooseFace();
   family_ = file.family;
@@ -197,7 +211,11 @@ GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch) {
   ascent_ = int(face->size->metrics.ascender >> 6);
   lineHeight_ = ascent_ + int((-face->size->metrics.descender) >> 6);
 
+  // Loading and rendering a glyph is most of the cost of a small conversion. No glyph
+  // depends on which others were rendered before it (the hinting state starts afresh for each),
+  // so leaving some out changes none of the rest.
   for (int b = 0; b < 256; ++b) {
+    if (!rasterised_[std::size_t(b)]) continue;
     GlyphMask& g = glyphs_[b];
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(Cp1252ToUnicode(std::uint8_t(b))));
     if (FT_Load_Glyph(face, index, kLoadFlags) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) continue;
@@ -217,6 +235,11 @@ GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch) {
 
 GlyphRasteriser::~GlyphRasteriser() = default;
 
+const GlyphMask& GlyphRasteriser::Glyph(std::uint8_t byte) const {
+  if (!rasterised_[byte]) throw std::logic_error("the glyph of byte " + std::to_string(byte) + " was not rasterised");
+  return glyphs_[byte];
+}
+
 void GlyphRasteriser::DrawText(InkCanvas& canvas, int x, int y, std::string_view text) const {
   // Opaque background: the cells behind the text become paper.
   const long long textWidth = static_cast<long long>(text.size()) * advance_;
@@ -227,7 +250,7 @@ void GlyphRasteriser::DrawText(InkCanvas& canvas, int x, int y, std::string_view
   const int baseline = y + ascent_;
   long long pen = x;
   for (char c : text) {
-    const GlyphMask& g = glyphs_[std::uint8_t(c)];
+    const GlyphMask& g = Glyph(std::uint8_t(c));
     for (int gy = 0; gy < g.rows; ++gy) {
       const int cy = baseline - g.top + gy;
       if (cy < 0 || cy >= canvas.height) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,11 @@ class GlyphRasteriser {
   // charHeight: pixels of the em without internal leading; pixelsPerInch gives the cell width
   // s = charHeight * 72 / pixelsPerInch, rounded half away from zero.
   explicit GlyphRasteriser(int charHeight = 11, int pixelsPerInch = 96);
+  // Rasterises only the glyphs of the Windows-1252 bytes of `bytes`, for a caller that draws
+  // nothing else (the terminal tool measures its characters and draws no text); those glyphs
+  // are the same as in a rasteriser of every byte. Glyph() and DrawText() of any other byte
+  // fail with std::logic_error.
+  GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96);
   ~GlyphRasteriser();
   GlyphRasteriser(const GlyphRasteriser&) = delete;
   GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;
@@ -50,7 +56,7 @@ class GlyphRasteriser {
   const std::string& FilePath() const { return file_; }
 
   // The glyph of a Windows-1252 byte.
-  const GlyphMask& Glyph(std::uint8_t byte) const { return glyphs_[byte]; }
+  const GlyphMask& Glyph(std::uint8_t byte) const;
 
   // Draws a line of Windows-1252 text in ink on the canvas, opaque: the character cells
   // (advance x line height, from the top of the line) are painted paper first. (x, y) is the
@@ -58,6 +64,11 @@ class GlyphRasteriser {
   void DrawText(InkCanvas& canvas, int x, int y, std::string_view text) const;
 
  private:
+  struct Selection {
+    std::bitset<256> bytes;
+  };
+  GlyphRasteriser(Selection selection, int charHeight, int pixelsPerInch);
+
   int cellWidth_ = 0;
   int advance_ = 0;
   int ascent_ = 0;
@@ -65,6 +76,7 @@ class GlyphRasteriser {
   std::string family_;
   std::string file_;
   std::array<GlyphMask, 256> glyphs_;
+  std::bitset<256> rasterised_;
 };
 
 namespace detail {

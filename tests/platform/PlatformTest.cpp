@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <tuple>
 
 #include "platform/Bitmap24.h"
 #include "platform/Cp1252.h"
@@ -104,6 +107,29 @@ TEST(GlyphRasteriser, FontDirectoriesAloneFindTheFaceTheWholeConfigurationFinds)
   EXPECT_EQ(detail::FaceFromFontDirectories("Liberation Mono"), whole);
   EXPECT_EQ(GlyphRasteriser().FilePath(), whole);
   EXPECT_EQ(detail::FaceFromFontDirectories("No Such Family Anywhere"), "");
+}
+
+// The tool rasterises only its characters; each must come out as in the window's rasteriser
+// of every byte, whichever others are left out.
+TEST(GlyphRasteriser, ASelectionOfBytesGivesTheSameGlyphs) {
+  const GlyphRasteriser all;
+  const std::string_view selections[] = {"M", "W.", " .:-=+*#%@", "\x80\xA3\xFF\x01", "zyxwvutsrqponmlkjihgfedcba"};
+  for (std::string_view bytes : selections) {
+    const GlyphRasteriser some(bytes);
+    EXPECT_EQ(some.FilePath(), all.FilePath());
+    EXPECT_EQ(some.Ascent(), all.Ascent());
+    EXPECT_EQ(some.LineHeight(), all.LineHeight());
+    for (char c : bytes) {
+      const GlyphMask& a = all.Glyph(std::uint8_t(c));
+      const GlyphMask& b = some.Glyph(std::uint8_t(c));
+      EXPECT_EQ(std::tie(b.left, b.top, b.width, b.rows, b.ink), std::tie(a.left, a.top, a.width, a.rows, a.ink))
+          << "byte " << int(std::uint8_t(c)) << " of \"" << bytes << '"';
+    }
+  }
+  const GlyphRasteriser some("M.");
+  EXPECT_THROW(some.Glyph('N'), std::logic_error);
+  InkCanvas canvas(40, 14);
+  EXPECT_THROW(some.DrawText(canvas, 0, 0, "MN"), std::logic_error);
 }
 
 TEST(GlyphRasteriser, DrawTextIsOpaqueAndClipped) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
+#include "tests/support/ErrorOf.h"
 
 namespace gw {
 namespace {
@@ -107,6 +110,28 @@ TEST(GlyphRasteriser, FontDirectoriesAloneFindTheFaceTheWholeConfigurationFinds)
   EXPECT_EQ(detail::FaceFromFontDirectories("Liberation Mono"), whole);
   EXPECT_EQ(GlyphRasteriser().FilePath(), whole);
   EXPECT_EQ(detail::FaceFromFontDirectories("No Such Family Anywhere"), "");
+}
+
+// A configuration named by the user is obeyed even where the font directories alone would
+// find the preferred face: here one that lists no fonts at all.
+TEST(GlyphRasteriser, AConfigurationNamedByTheEnvironmentDecides) {
+  char path[] = "/tmp/glyphweave-fonts-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const char kNoFonts[] = "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  ASSERT_EQ(write(fd, kNoFonts, sizeof kNoFonts - 1), ssize_t(sizeof kNoFonts - 1));
+  close(fd);
+  const char* before = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = before ? before : "";
+  setenv("FONTCONFIG_FILE", path, 1);
+  const std::string error = test::ErrorOf([] { GlyphRasteriser font; });
+  if (before)
+    setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  else
+    unsetenv("FONTCONFIG_FILE");
+  unlink(path);
+  EXPECT_EQ(error, "No fixed-pitch font could be loaded for the text pane");
+  EXPECT_FALSE(detail::FaceFromFontDirectories("Liberation Mono").empty());
 }
 
 // The tool rasterises only its characters; each must come out as in the window's rasteriser

@@ -51,7 +51,7 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
   // Loading the font and measuring the characters overlap the decoding of the first bands.
   std::unique_ptr<PixelMapper> mapper;
   auto prepare = [&] {
-    const GlyphRasteriser font;
+    const GlyphRasteriser font(values.availableCharacters);  // only what is measured
     TellFontSubstitution(font);
     mapper =
         std::make_unique<PixelMapper>(InitializeCharData(values.availableCharacters, font), values.contrast / 100.0);
@@ -100,7 +100,7 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
 }
 
 std::string CharTableText(const std::string& chars) {
-  const GlyphRasteriser font;
+  const GlyphRasteriser font(chars);
   TellFontSubstitution(font);
   const TCharTable table = InitializeCharData(chars, font);
   const std::vector<int> ink = MeasureInk(chars, font);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/CharTable.h"
 #include "platform/Random.h"
@@ -55,6 +57,13 @@ namespace detail {
 // errors leave the total just below the whole number; those colours are found once, by
 // evaluating the extended formula, and kept as one bit per colour.
 std::uint8_t FastGreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// Those colours: bit k of entry R * 256 + G is set when (R, G, B0 + 100k), B0 being the blue
+// that makes S a multiple of 100, comes out one below S / 100. ComputeLowBits evaluates the
+// extended formula for every such colour; kLowBits is its result, computed by the build.
+constexpr std::size_t kLowBitsSize = 256 * 256;
+std::vector<std::uint8_t> ComputeLowBits();
+extern const std::uint8_t kLowBits[kLowBitsSize];
 
 // The per-pixel algorithm as stated: grey level, contrast, a full search of the table for the
 // nearest brightness (first strictly nearer wins, starting from distance 255 and brightness

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "convert/PixelMapper.h"
 #include "platform/Error.h"
@@ -38,6 +39,19 @@ TEST(GreyLevel, FastFormEqualsTheExtendedFormulaForEveryColour) {
       for (int b = 0; b < 256; ++b)
         if (detail::FastGreyLevel(r, g, b) != GreyLevel(r, g, b) && ++mismatches <= 5)
           ADD_FAILURE() << r << "," << g << "," << b;
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The table the build computed is the one the extended formula gives on this machine: a
+// generator built or run differently from the engine would show here byte by byte.
+TEST(GreyLevel, ShippedExceptionTableEqualsTheComputedOne) {
+  const std::vector<std::uint8_t> computed = detail::ComputeLowBits();
+  ASSERT_EQ(computed.size(), detail::kLowBitsSize);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < computed.size(); ++i)
+    if (detail::kLowBits[i] != computed[i] && ++mismatches <= 5)
+      ADD_FAILURE() << "R " << i / 256 << ", G " << i % 256 << ": shipped " << int(detail::kLowBits[i]) << ", computed "
+                    << int(computed[i]);
   EXPECT_EQ(mismatches, 0);
 }
 

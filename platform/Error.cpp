@@ -45,9 +45,10 @@ Error SystemError(int errnum) {
 
 Error JpegError(int code) { return Error("JPEG error #" + std::to_string(code)); }
 
+Error PngError(const std::string& reason) { return Error(Format(msg::kPngError, reason, "")); }
+
 std::string MessageBoxText(const std::string& text) {
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-    return text + ".";
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) return text + ".";
   return text;
 }
 

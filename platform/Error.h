@@ -19,6 +19,7 @@ inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 inline constexpr const char* kStreamRead = "Stream read error";
 inline constexpr const char* kSystemError = "System Error.  Code: %d.\r\n%s";
 inline constexpr const char* kJpegError = "JPEG error #%d";
+inline constexpr const char* kPngError = "PNG error: %s";
 inline constexpr const char* kScanLineOutOfRange = "Scan line index out of range";
 inline constexpr const char* kInvalidFloatOp = "Invalid floating point operation";
 inline constexpr const char* kFloatDivByZero = "Floating point division by zero";
@@ -33,6 +34,7 @@ Error CannotOpenFile(const std::string& path, int errnum);
 Error CannotCreateFile(const std::string& path, int errnum);
 Error SystemError(int errnum);
 Error JpegError(int code);
+Error PngError(const std::string& reason);
 
 // What the message box shows for an error text: a full stop is added when the text's
 // last character sorts after ".".

@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
+#include "cli/CliErrors.h"
 #include "picture/BmpReader.h"
 #include "picture/Extension.h"
 #include "picture/FileBytes.h"
 #include "picture/JpegReader.h"
 #include "picture/Picture.h"
+#include "picture/PngReader.h"
+#include "platform/Error.h"
 
 namespace gw::cli {
 
@@ -62,7 +67,7 @@ class PictureBytes {
 
 class BmpSource : public PictureSource {
  public:
-  explicit BmpSource(const std::string& path) : picture_(Read(path)) {}
+  explicit BmpSource(const PictureBytes& bytes) : picture_(ReadBmp(bytes.Data(), bytes.Size())) {}
   int Width() const override { return picture_.Width(); }
   int Height() const override { return picture_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
@@ -73,18 +78,14 @@ class BmpSource : public PictureSource {
   }
 
  private:
-  static TPicture Read(const std::string& path) {
-    const PictureBytes bytes(path);
-    return ReadBmp(bytes.Data(), bytes.Size());
-  }
-
   TPicture picture_;
   int next_ = 0;
 };
 
 class JpegSource : public PictureSource {
  public:
-  explicit JpegSource(const std::string& path) : bytes_(path), decoder_(bytes_.Data(), bytes_.Size()) {}
+  explicit JpegSource(std::unique_ptr<PictureBytes> bytes)
+      : bytes_(std::move(bytes)), decoder_(bytes_->Data(), bytes_->Size()) {}
   int Width() const override { return decoder_.Width(); }
   int Height() const override { return decoder_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
@@ -92,8 +93,23 @@ class JpegSource : public PictureSource {
   }
 
  private:
-  PictureBytes bytes_;  // the decoder reads from these
+  std::unique_ptr<PictureBytes> bytes_;  // the decoder reads from these
   JpegRowDecoder decoder_;
+};
+
+class PngSource : public PictureSource {
+ public:
+  explicit PngSource(std::unique_ptr<PictureBytes> bytes)
+      : bytes_(std::move(bytes)), decoder_(bytes_->Data(), bytes_->Size()) {}
+  int Width() const override { return decoder_.Width(); }
+  int Height() const override { return decoder_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    return decoder_.ReadRows(out, stride, count);
+  }
+
+ private:
+  std::unique_ptr<PictureBytes> bytes_;  // the decoder reads from these
+  PngRowDecoder decoder_;
 };
 
 }  // namespace
@@ -102,12 +118,32 @@ PictureKind KindOfPicture(std::string_view fileName) {
   const std::string ext = GetExtension(fileName);
   if (ext == "bmp") return PictureKind::kBmp;
   if (ext == "jpg" || ext == "jpeg") return PictureKind::kJpeg;
+  if (ext == "png") return PictureKind::kPng;
+  return PictureKind::kNone;
+}
+
+PictureKind KindOfContent(const std::uint8_t* data, std::size_t size) {
+  const auto startsWith = [&](std::initializer_list<std::uint8_t> bytes) {
+    return size >= bytes.size() && std::equal(bytes.begin(), bytes.end(), data);
+  };
+  if (startsWith({'B', 'M'})) return PictureKind::kBmp;
+  if (startsWith({0xFF, 0xD8, 0xFF})) return PictureKind::kJpeg;
+  if (startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return PictureKind::kPng;
   return PictureKind::kNone;
 }
 
 std::unique_ptr<PictureSource> OpenPicture(const std::string& path, PictureKind kind) {
-  if (kind == PictureKind::kJpeg) return std::make_unique<JpegSource>(path);
-  return std::make_unique<BmpSource>(path);
+  // Standard input is read through its name in /dev, so that a redirected file is mapped like
+  // any other and a pipe is read by the common reader.
+  const bool standardInput = path == kStandardInput;
+  auto bytes = std::make_unique<PictureBytes>(standardInput ? std::string("/dev/stdin") : path);
+  if (standardInput) {
+    kind = KindOfContent(bytes->Data(), bytes->Size());
+    if (kind == PictureKind::kNone) throw Error(kNotAPicture);
+  }
+  if (kind == PictureKind::kJpeg) return std::make_unique<JpegSource>(std::move(bytes));
+  if (kind == PictureKind::kPng) return std::make_unique<PngSource>(std::move(bytes));
+  return std::make_unique<BmpSource>(*bytes);
 }
 
 }  // namespace gw::cli

@@ -7,12 +7,14 @@ set(CPACK_PACKAGE_CONTACT "Glyphweave team <team@glyphweave.example.org>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Glyphweave team <team@glyphweave.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn pictures into text art")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Glyphweave loads a BMP or JPEG picture in a window and writes it as text art: one character
-for every pixel of the picture, optionally shrunk, each the character whose ink coverage in a
-fixed-pitch font is nearest to the pixel's grey level, optionally in the pixel's colour.
+    "Glyphweave loads a BMP or JPEG picture in a window and writes it as text
+art: one character for every pixel of the picture, optionally shrunk, each
+the character whose ink coverage in a fixed-pitch font is nearest to the
+pixel's grey level, optionally in the pixel's colour.
 .
-glyphweave-cli does the same conversion from a terminal, also for PNG pictures and standard
-input, into plain text, terminal colours or an HTML page, fitting the terminal by default.")
+glyphweave-cli does the same conversion from a terminal, also for PNG
+pictures and standard input, into plain text, terminal colours or an HTML
+page, fitting the terminal by default.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://glyphweave.example.org/")

@@ -3,8 +3,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run test deps build bench fuzz clean
+.PHONY: run test deps build bench fuzz clean install package
 
 deps:
 	scripts/install-deps
@@ -19,6 +20,18 @@ test: build
 run: build
 	scripts/run-app $(BUILD)
 
+# Both programs, the menu entry, the icon, the manual pages and bash completion under PREFIX
+# (DESTDIR, when set, is put before it).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package (build-package/glyphweave_VERSION_ARCH.deb), built without the tests.
+package:
+	scripts/install-deps package
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+
 bench:
 	scripts/install-deps bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGLYPHWEAVE_BENCH=ON -DGLYPHWEAVE_TESTS=OFF
@@ -30,7 +43,7 @@ fuzz:
 	scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_FUZZ=ON \
 	  -DGLYPHWEAVE_SANITIZE=ON -DGLYPHWEAVE_GUI=OFF -DGLYPHWEAVE_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer convert_fuzzer
+	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer png_fuzzer convert_fuzzer
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz
+	rm -rf $(BUILD) build-bench build-asan build-fuzz build-package

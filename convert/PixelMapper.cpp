@@ -54,8 +54,9 @@ std::uint8_t FastGreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t bl
 }
 
 char MapPixelPlain(const TCharTable& table, double contrastFactor, std::uint8_t red, std::uint8_t green,
-                   std::uint8_t blue, Random& random) {
-  const std::uint8_t grey = ApplyContrast(GreyLevel(red, green, blue), contrastFactor);
+                   std::uint8_t blue, Random& random, bool invert) {
+  std::uint8_t grey = ApplyContrast(GreyLevel(red, green, blue), contrastFactor);
+  if (invert) grey = std::uint8_t(255 - grey);
   const std::uint8_t target = NearestBrightness(table, grey);
   std::vector<std::uint32_t> candidates;
   for (std::size_t i = 0; i < table.size(); ++i)
@@ -66,7 +67,7 @@ char MapPixelPlain(const TCharTable& table, double contrastFactor, std::uint8_t 
 
 }  // namespace detail
 
-PixelMapper::PixelMapper(const TCharTable& table, double contrastFactor) {
+PixelMapper::PixelMapper(const TCharTable& table, double contrastFactor, bool invert) {
   if (!std::isfinite(contrastFactor)) throw Error(msg::kInvalidFloatOp);
 
   // The candidates of each brightness, gathered once in table order.
@@ -79,7 +80,8 @@ PixelMapper::PixelMapper(const TCharTable& table, double contrastFactor) {
   }
   for (int g = 0; g < 256; ++g) {
     level_[g] = ApplyContrast(std::uint8_t(g), contrastFactor);
-    slots_[g] = byBrightness[NearestBrightness(table, level_[g])];
+    const std::uint8_t sought = invert ? std::uint8_t(255 - level_[g]) : level_[g];
+    slots_[g] = byBrightness[NearestBrightness(table, sought)];
     if (slots_[g].count == 0) everyLevelPlaced_ = false;
   }
 }

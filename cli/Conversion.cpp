@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/BandReader.h"
-#include "cli/PassColourFast.h"
+#include "convert/PassColourFast.h"
 #include "cli/PictureSource.h"
 #include "convert/CharTable.h"
 #include "convert/PixelMapper.h"

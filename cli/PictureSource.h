@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/RowSource.h"
+
 namespace gw::cli {
 
 enum class PictureKind { kNone, kBmp, kJpeg };
@@ -15,14 +17,7 @@ enum class PictureKind { kNone, kBmp, kJpeg };
 // By the name's extension, as the open dialog's handler tells them apart.
 PictureKind KindOfPicture(std::string_view fileName);
 
-class PictureSource {
- public:
-  virtual ~PictureSource() = default;
-  virtual int Width() const = 0;
-  virtual int Height() const = 0;
-  // Up to `count` next rows (blue, green, red) `stride` bytes apart; 0 once all are read.
-  virtual int ReadRows(std::uint8_t* out, std::size_t stride, int count) = 0;
-};
+using PictureSource = RowSource;
 
 // Opens the picture and reads what tells its size: a whole BMP, a JPEG's header. Fails with
 // the system's message where loading the file in the window would.

@@ -1,8 +1,15 @@
 #include "convert/ConvertRun.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "convert/BandReader.h"
 #include "convert/ColourPass.h"
+#include "convert/PassColourFast.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
 #include "platform/Error.h"
@@ -11,41 +18,147 @@ namespace gw {
 
 namespace {
 
+// Rows read per band: small enough to stay in cache, large enough to keep the threads apart.
+constexpr int kBandRows = 16;
+
 int Limit(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
+
+class BitmapRows : public RowSource {
+ public:
+  explicit BitmapRows(const Bitmap24& bitmap) : bitmap_(bitmap) {}
+  int Width() const override { return bitmap_.Width(); }
+  int Height() const override { return bitmap_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    int n = 0;
+    for (; n < count && next_ < bitmap_.Height(); ++n, ++next_)
+      std::copy_n(bitmap_.ScanLine(next_), bitmap_.RowBytes(), out + stride * std::size_t(n));
+    return n;
+  }
+
+ private:
+  const Bitmap24& bitmap_;
+  int next_ = 0;
+};
+
+// The text view as a sink: lines are appended as they come; the colours wait until the last
+// line is in, where the colour pass gives them.
+class ViewSink : public LineSink {
+ public:
+  explicit ViewSink(TextView& view) : view_(view) {}
+  void Begin(int width, int height, bool coloured) override {
+    view_.Clear();
+    width_ = width;
+    height_ = height;
+    if (coloured) colours_.resize(std::size_t(width) * std::size_t(height));
+  }
+  void Line(std::string_view chars, const TColor* colours) override {
+    view_.AppendLine(chars);
+    if (colours) std::copy_n(colours, width_, colours_.data() + std::size_t(width_) * std::size_t(line_));
+    ++line_;
+  }
+  void End() override {
+    if (!colours_.empty()) ColourPass(colours_.data(), width_, height_, view_);
+  }
+
+ private:
+  TextView& view_;
+  int width_ = 0;
+  int height_ = 0;
+  int line_ = 0;
+  std::vector<TColor> colours_;
+};
 
 }  // namespace
 
-void ConvertRun(std::unique_ptr<Bitmap24> working, const OptionReader& options, const GlyphRasteriser& font,
-                TextView& view, Random& random, RunState& state) {
-  if (!working) throw Error(msg::kBitmapNotValid);
+void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource& font, LineSink& sink, Random& random,
+                 RunState& state) {
+  const int width = rows.Width();
+  const int height = rows.Height();
 
   // The options window limits the values only when the focus leaves a field, so a run can
   // meet a value typed out of range; it is taken as the nearest value in range.
   const double horizontalRatio = Limit(options.HorizontalShrink(), 1, 100) / 100.0;
   const double verticalRatio = Limit(options.VerticalShrink(), 1, 100) / 100.0;
-  if (horizontalRatio < 1.0 || verticalRatio < 1.0)
-    working = Shrink(std::move(working), horizontalRatio, verticalRatio);
+  // A shrink that cannot be done fails here, before the table is built: it is the error the
+  // user sees even when the characters would fail too.
+  std::optional<RowShrinker> shrinker;
+  if (horizontalRatio < 1.0 || verticalRatio < 1.0) shrinker.emplace(width, height, horizontalRatio, verticalRatio);
+  const int outWidth = shrinker ? shrinker->OutWidth() : width;
+  const int outHeight = shrinker ? shrinker->OutHeight() : height;
 
-  const double contrastFactor = Limit(options.Contrast(), 0, 100) / 100.0;
+  // Building the table overlaps the reading of the first bands. Whether rows are coloured is
+  // known only then; the reading side leaves the colours to the calling side until it is.
+  std::optional<PixelMapper> mapper;
+  bool coloured = false;
+  std::atomic<bool> prepared{false};
+  auto prepare = [&] {
+    const double contrastFactor = Limit(options.Contrast(), 0, 100) / 100.0;
+    state.CharData = InitializeCharData(options.AvailableCharacters(), font());
+    state.UseColour = options.Colour();
+    coloured = state.UseColour;
+    sink.Begin(outWidth, outHeight, coloured);
+    mapper.emplace(state.CharData, contrastFactor);
+    prepared.store(true, std::memory_order_release);
+  };
 
-  state.CharData = InitializeCharData(options.AvailableCharacters(), font);
-  state.UseColour = options.Colour();
-  view.Clear();
-
-  const int width = working->Width();
-  const int height = working->Height();
-  // With no character to place, no line could be made; say so rather than leave an empty
-  // pane that looks like a finished run.
-  if (state.CharData.empty() && width > 0 && height > 0) throw Error(msg::kNoAvailableCharacters);
-
-  const PixelMapper mapper(state.CharData, contrastFactor);
-  std::string line(std::size_t(width), ' ');
-  for (int y = 0; y < height; ++y) {
-    mapper.MapRow(working->ScanLine(y), width, random, line.data());
-    view.AppendLine(line);
+  const PassColourFast colourOf;
+  std::optional<CachedPassColour> caches[2];  // one per side, made at first use
+  auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours, int side) {
+    if (!caches[side]) caches[side].emplace(colourOf);
+    CachedPassColour& cache = *caches[side];
+    for (int x = 0; x < count; ++x, bgr += 3) colours[x] = cache(bgr[0], bgr[1], bgr[2]);
+  };
+  // Unshrunk rows get their colours as band work, shared between the two sides; shrunk rows
+  // are few, and get them as they come out of the shrink.
+  BandWork work;
+  if (!shrinker) {
+    work = [&](Band& band, int side) {
+      if (!prepared.load(std::memory_order_acquire)) return false;
+      if (!coloured) return true;
+      band.colours.resize(std::size_t(band.rows) * std::size_t(width));
+      for (int r = 0; r < band.rows; ++r)
+        colourRow(band.Row(r), width, band.colours.data() + std::size_t(r) * std::size_t(width), side);
+      return true;
+    };
   }
 
-  if (state.UseColour) ColourPass(*working, view);
+  std::string chars(std::size_t(outWidth), '\0');
+  std::vector<TColor> shrunkColours;
+  auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours) {
+    mapper->MapRow(bgr, outWidth, random, chars.data());
+    sink.Line(chars, colours);
+  };
+  const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) {
+    if (!coloured) return emitLine(row, nullptr);
+    shrunkColours.resize(std::size_t(outWidth));
+    colourRow(row, outWidth, shrunkColours.data(), 1);
+    emitLine(row, shrunkColours.data());
+  };
+
+  const bool threaded = UseReadingThread(std::int64_t(width) * height);
+  ReadInBands(rows, kBandRows, threaded, prepare, work, [&](const Band& band) {
+    for (int r = 0; r < band.rows; ++r) {
+      if (shrinker)
+        shrinker->PushRow(band.Row(r), emitShrunk);
+      else
+        emitLine(band.Row(r), coloured ? band.colours.data() + std::size_t(r) * std::size_t(width) : nullptr);
+    }
+  });
+  sink.End();
+}
+
+void ConvertRun(RowSource& picture, const OptionReader& options, const GlyphRasteriser& font, TextView& view,
+                Random& random, RunState& state) {
+  ViewSink sink(view);
+  ConvertRows(
+      picture, options, [&]() -> const GlyphRasteriser& { return font; }, sink, random, state);
+}
+
+void ConvertRun(std::unique_ptr<Bitmap24> working, const OptionReader& options, const GlyphRasteriser& font,
+                TextView& view, Random& random, RunState& state) {
+  if (!working) throw Error(msg::kBitmapNotValid);
+  BitmapRows rows(*working);
+  ConvertRun(rows, options, font, view, random, state);
 }
 
 }  // namespace gw

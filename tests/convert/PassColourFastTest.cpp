@@ -1,8 +1,8 @@
 // The colour the fast form gives a character must be the colour pass's, for every colour there is.
 #include <gtest/gtest.h>
 
-#include "convert/PassColourFast.h"
 #include "convert/ColourPass.h"
+#include "convert/PassColourFast.h"
 
 namespace gw::test {
 namespace {

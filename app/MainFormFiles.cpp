@@ -101,7 +101,9 @@ void TMainForm::ConvertButtonClick() {
     }
   } finish{ConvertButton};
   const OptionsFormReader options(*OptionsForm);
-  ConvertRun(picture_.ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
+  // The run reads the picture's rows as the working bitmap would hold them, without the copy.
+  PictureRows rows(picture_);
+  ConvertRun(rows, options, font_, *RichEdit1, *random_, runState_);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -84,16 +84,17 @@ class BmpSource : public PictureSource {
 
 class JpegSource : public PictureSource {
  public:
-  explicit JpegSource(const std::string& path) : bytes_(path), decoder_(bytes_.Data(), bytes_.Size()) {}
-  int Width() const override { return decoder_.Width(); }
-  int Height() const override { return decoder_.Height(); }
-  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
-    return decoder_.ReadRows(out, stride, count);
-  }
+  explicit JpegSource(const std::string& path) : bytes_(path), rows_(bytes_.Data(), bytes_.Size()) {}
+  int Width() const override { return rows_.Width(); }
+  int Height() const override { return rows_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override { return rows_.ReadRows(out, stride, count); }
+  bool CanSplit() const override { return rows_.CanSplit(); }
+  double SplitFraction() const override { return rows_.SplitFraction(); }
+  std::unique_ptr<RowSource> RowsFrom(int row) override { return rows_.RowsFrom(row); }
 
  private:
-  PictureBytes bytes_;  // the decoder reads from these
-  JpegRowDecoder decoder_;
+  PictureBytes bytes_;  // the decoders read from these
+  JpegRows rows_;
 };
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "convert/BandReader.h"
@@ -12,6 +15,7 @@
 #include "convert/PassColourFast.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
+#include "platform/Concurrency.h"
 #include "platform/Error.h"
 
 namespace gw {
@@ -38,6 +42,97 @@ class BitmapRows : public RowSource {
  private:
   const Bitmap24& bitmap_;
   int next_ = 0;
+};
+
+// The first `count` rows of a source.
+class FirstRows : public RowSource {
+ public:
+  FirstRows(RowSource& rows, int count) : rows_(rows), left_(count) {}
+  int Width() const override { return rows_.Width(); }
+  int Height() const override { return rows_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    const int n = left_ > 0 ? rows_.ReadRows(out, stride, std::min(count, left_)) : 0;
+    left_ -= n;
+    return n;
+  }
+
+ private:
+  RowSource& rows_;
+  int left_;
+};
+
+// The lower part of a picture read in two parts: a second reader decodes it on a thread of its
+// own while the calling thread reads and converts the upper part, and holds its rows (shrunk,
+// where the run shrinks, so that they take little room) until the run reaches them.
+class LowerPart {
+ public:
+  // `shrinker`, when given, is a copy of the run's, not yet fed; the part starts at result
+  // row `firstOut` (its source row `firstRow`).
+  LowerPart(std::unique_ptr<RowSource> rows, int firstRow, std::optional<RowShrinker> shrinker, int firstOut)
+      : rows_(std::move(rows)), shrinker_(std::move(shrinker)) {
+    const int width = shrinker_ ? shrinker_->OutWidth() : rows_->Width();
+    count_ = shrinker_ ? shrinker_->OutHeight() - firstOut : rows_->Height() - firstRow;
+    stride_ = std::size_t(width) * 3;
+    held_.resize(stride_ * std::size_t(count_));
+    if (shrinker_) shrinker_->StartAt(firstOut);
+    firstOut_ = firstOut;
+    try {
+      thread_ = std::thread([this] { Read(); });
+    } catch (const std::system_error&) {
+      Read();  // no thread to be had: the same work in turn
+    }
+  }
+  ~LowerPart() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  LowerPart(const LowerPart&) = delete;
+  LowerPart& operator=(const LowerPart&) = delete;
+
+  // Waits for the part; its error, if reading it failed.
+  void Finish() {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+  }
+  int Count() const { return count_; }
+  const std::uint8_t* Row(int r) const { return held_.data() + stride_ * std::size_t(r); }
+
+ private:
+  void Read() {
+    try {
+      if (!shrinker_) {
+        for (int done = 0; done < count_ && !stop_;) {
+          const int n =
+              rows_->ReadRows(held_.data() + stride_ * std::size_t(done), stride_, std::min(16, count_ - done));
+          if (n == 0) break;
+          done += n;
+        }
+        return;
+      }
+      std::vector<std::uint8_t> band(std::size_t(rows_->Width()) * 3 * 16);
+      const RowShrinker::RowSink keep = [&](int y, const std::uint8_t* row) {
+        std::copy_n(row, stride_, held_.data() + stride_ * std::size_t(y - firstOut_));
+      };
+      while (!shrinker_->Done() && !stop_) {
+        const std::size_t rowBytes = std::size_t(rows_->Width()) * 3;
+        const int n = rows_->ReadRows(band.data(), rowBytes, 16);
+        if (n == 0) break;
+        for (int r = 0; r < n; ++r) shrinker_->PushRow(band.data() + rowBytes * std::size_t(r), keep);
+      }
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+
+  std::unique_ptr<RowSource> rows_;
+  std::optional<RowShrinker> shrinker_;
+  int firstOut_ = 0;
+  int count_ = 0;
+  std::size_t stride_ = 0;
+  std::vector<std::uint8_t> held_;
+  std::atomic<bool> stop_{false};
+  std::exception_ptr error_;
+  std::thread thread_;
 };
 
 // The text view as a sink: lines are appended as they come; the colours wait until the last
@@ -135,15 +230,39 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
     emitLine(row, shrunkColours.data());
   };
 
-  const bool threaded = UseReadingThread(std::int64_t(width) * height);
-  ReadInBands(rows, kBandRows, threaded, prepare, work, [&](const Band& band) {
+  const auto consume = [&](const Band& band) {
     for (int r = 0; r < band.rows; ++r) {
       if (shrinker)
         shrinker->PushRow(band.Row(r), emitShrunk);
       else
         emitLine(band.Row(r), coloured ? band.colours.data() + std::size_t(r) * std::size_t(width) : nullptr);
     }
-  });
+  };
+
+  // Where the rows can be read in two parts, a second reader takes the lines from `split` on
+  // (with a shrink, from the first row of that line's block) while this thread reads the rest.
+  int split = outHeight;
+  const SplitSetting setting = SplitFromEnvironment();
+  if (rows.CanSplit() && !setting.off) {
+    split = setting.row ? *setting.row : int(outHeight * rows.SplitFraction() + 0.5);
+    if (split == 0 && !setting.row) split = outHeight;
+  }
+  if (split >= outHeight) {
+    ReadInBands(rows, kBandRows, UseReadingThread(std::int64_t(width) * height), prepare, work, consume);
+    sink.End();
+    return;
+  }
+
+  const int firstRow = shrinker ? shrinker->FirstSourceRow(split) : split;
+  LowerPart lower(rows.RowsFrom(firstRow), firstRow, shrinker, split);
+  FirstRows upper(rows, firstRow);
+  ReadInBands(upper, kBandRows, false, prepare, work, consume);
+  lower.Finish();
+  std::vector<TColor> colours(coloured ? std::size_t(outWidth) : 0);
+  for (int r = 0; r < lower.Count(); ++r) {
+    if (coloured) colourRow(lower.Row(r), outWidth, colours.data(), 1);
+    emitLine(lower.Row(r), coloured ? colours.data() : nullptr);
+  }
   sink.End();
 }
 

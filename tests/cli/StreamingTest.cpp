@@ -132,6 +132,25 @@ TEST(Streaming, ColoursAreThoseOfTheColourPass) {
   }
 }
 
+// A JPEG read in two parts, the lower one by a second decoder on a thread of its own (holding
+// shrunk rows where the run shrinks), converts to the same bytes as one decoder, at any line.
+TEST(Streaming, ASplitDecodeConvertsAsOneDecoderDoes) {
+  const std::string picture = CorpusFile("jpeg/testorig.jpg");  // 227 x 149, colour, one scan
+  const std::vector<std::vector<std::string>> settings = {
+      {}, {"--hshrink", "33", "--vshrink", "50"}, {"-f", "ansi"}, {"-f", "ansi", "--hshrink", "50", "--vshrink", "7"}};
+  for (const std::vector<std::string>& s : settings) {
+    std::vector<std::string> args = s;
+    args.insert(args.end(), {"--seed", "3", picture});
+    const CliResult single = RunCli(args, {{"GLYPHWEAVE_SPLIT=off"}});
+    ASSERT_EQ(single.status, 0) << single.err;
+    for (const char* split : {"0", "1", "5", "74", "147", "148"}) {
+      const CliResult r = RunCli(args, {{std::string("GLYPHWEAVE_SPLIT=") + split}});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.out == single.out) << ::testing::PrintToString(s) << " split at " << split;
+    }
+  }
+}
+
 // A file that cannot be mapped, such as a pipe, is read as it comes, with the same result.
 TEST(Streaming, AJpegFromAPipeGivesWhatTheFileGives) {
   TempDir dir;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "Fakes.h"
@@ -144,7 +145,12 @@ TEST_F(ConvertRunTest, ShrinkFailureEndsTheRunBeforeThePaneIsTouched) {
 // Rows made up from their position, and an error once `failAt` rows have been read.
 class MadeUpRows : public RowSource {
  public:
-  MadeUpRows(int width, int height, int failAt) : width_(width), height_(height), failAt_(failAt) {}
+  MadeUpRows(int width, int height, int failAt, int first = 0)
+      : width_(width), height_(height), failAt_(failAt), next_(first) {}
+  bool CanSplit() const override { return true; }
+  std::unique_ptr<RowSource> RowsFrom(int row) override {
+    return std::make_unique<MadeUpRows>(width_, height_, failAt_, row);
+  }
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
@@ -158,7 +164,7 @@ class MadeUpRows : public RowSource {
   }
 
  private:
-  int width_, height_, failAt_, next_ = 0;
+  int width_, height_, failAt_, next_;
 };
 
 // The reading thread is forced on or off for one scope, as GLYPHWEAVE_THREADS does for the tool.
@@ -167,8 +173,15 @@ struct ReadingThreads {
   ~ReadingThreads() { unsetenv("GLYPHWEAVE_THREADS"); }
 };
 
-// With and without a second thread reading (and colouring) the rows, a run gives the same
-// lines, colours, option reads and random draws, and ends with the same error at the same line.
+// The rows read in two parts from `row` on, or "off".
+struct SplitRows {
+  explicit SplitRows(const std::string& row) { setenv("GLYPHWEAVE_SPLIT", row.c_str(), 1); }
+  ~SplitRows() { unsetenv("GLYPHWEAVE_SPLIT"); }
+};
+
+// With and without a second thread reading (and colouring) the rows, and with the lower rows
+// read by a second reader, a run gives the same lines, colours, option reads and random draws,
+// and ends with the same error at the same line.
 TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
   struct Case {
     int hshrink, vshrink;
@@ -196,26 +209,33 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       std::vector<std::tuple<std::int64_t, std::int64_t, TColor>> colours;
       std::string error;
       std::uint32_t nextDraw;
-    } outcome[2];
-    for (int threads : {1, 2}) {
-      const ReadingThreads forced(threads == 1 ? "1" : "2");
+    } outcome[5];
+    // One thread; a reading thread; the lower rows read by a second reader from line 0, 7, 31.
+    for (int way = 1; way <= 5; ++way) {
+      const ReadingThreads forced(way == 1 ? "1" : "2");
+      const SplitRows split(way <= 2 ? "off" : way == 3 ? "0" : way == 4 ? "7" : "31");
       log.clear();
       view.lines.clear();
       view.directColours.clear();
       view.direct = true;
       random = Random(9);
       MadeUpRows rows(45, 123, c.failAt);
-      Outcome& o = outcome[threads - 1];
+      Outcome& o = outcome[way - 1];
       o.error = test::ErrorOf([&] { ConvertRun(rows, options, Font(), view, random, state); });
       o.log = log, o.lines = view.lines, o.colours = view.directColours, o.nextDraw = random.Below(1000000);
     }
     const std::string name = std::to_string(c.hshrink) + "/" + std::to_string(c.vshrink) + " " + c.chars;
     EXPECT_EQ(outcome[0].error, c.error) << name;
-    EXPECT_EQ(outcome[1].error, c.error) << name;
-    EXPECT_EQ(outcome[0].log, outcome[1].log) << name;
-    EXPECT_EQ(outcome[0].lines, outcome[1].lines) << name;
-    EXPECT_EQ(outcome[0].colours, outcome[1].colours) << name;
-    EXPECT_EQ(outcome[0].nextDraw, outcome[1].nextDraw) << name;
+    for (int way = 2; way <= 5; ++way) {
+      const std::string how = name + " way " + std::to_string(way);
+      EXPECT_EQ(outcome[way - 1].error, c.error) << how;
+      // Where the rows fail, a run in two parts stops at another line; its output is not used.
+      if (c.error == "reading failed" && way > 2) continue;
+      EXPECT_EQ(outcome[0].log, outcome[way - 1].log) << how;
+      EXPECT_EQ(outcome[0].lines, outcome[way - 1].lines) << how;
+      EXPECT_EQ(outcome[0].colours, outcome[way - 1].colours) << how;
+      EXPECT_EQ(outcome[0].nextDraw, outcome[way - 1].nextDraw) << how;
+    }
     if (c.error.empty()) {
       EXPECT_EQ(outcome[0].lines.size(), c.vshrink == 100 ? 123u : 36u) << name;
     }

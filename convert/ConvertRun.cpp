@@ -61,21 +61,19 @@ class FirstRows : public RowSource {
   int left_;
 };
 
-// The lower part of a picture read in two parts: a second reader decodes it on a thread of its
-// own while the calling thread reads and converts the upper part, and holds its rows (shrunk,
-// where the run shrinks, so that they take little room) until the run reaches them.
+// The lower part of a picture read in two parts, shrunk: a second reader decodes it on a thread
+// of its own while the calling thread reads and converts the upper part, and holds its shrunk
+// rows, which take little room, until the run reaches them.
 class LowerPart {
  public:
-  // `shrinker`, when given, is a copy of the run's, not yet fed; the part starts at result
-  // row `firstOut` (its source row `firstRow`).
-  LowerPart(std::unique_ptr<RowSource> rows, int firstRow, std::optional<RowShrinker> shrinker, int firstOut)
-      : rows_(std::move(rows)), shrinker_(std::move(shrinker)) {
-    const int width = shrinker_ ? shrinker_->OutWidth() : rows_->Width();
-    count_ = shrinker_ ? shrinker_->OutHeight() - firstOut : rows_->Height() - firstRow;
-    stride_ = std::size_t(width) * 3;
+  // `shrinker` is a copy of the run's, not yet fed; the part starts at its result row
+  // `firstOut`, whose first source row is the first row of `rows`.
+  LowerPart(std::unique_ptr<RowSource> rows, RowShrinker shrinker, int firstOut)
+      : rows_(std::move(rows)), shrinker_(std::move(shrinker)), firstOut_(firstOut) {
+    count_ = shrinker_.OutHeight() - firstOut;
+    stride_ = std::size_t(shrinker_.OutWidth()) * 3;
     held_.resize(stride_ * std::size_t(count_));
-    if (shrinker_) shrinker_->StartAt(firstOut);
-    firstOut_ = firstOut;
+    shrinker_.StartAt(firstOut);
     try {
       thread_ = std::thread([this] { Read(); });
     } catch (const std::system_error&) {
@@ -100,24 +98,15 @@ class LowerPart {
  private:
   void Read() {
     try {
-      if (!shrinker_) {
-        for (int done = 0; done < count_ && !stop_;) {
-          const int n =
-              rows_->ReadRows(held_.data() + stride_ * std::size_t(done), stride_, std::min(16, count_ - done));
-          if (n == 0) break;
-          done += n;
-        }
-        return;
-      }
-      std::vector<std::uint8_t> band(std::size_t(rows_->Width()) * 3 * 16);
+      const std::size_t rowBytes = std::size_t(rows_->Width()) * 3;
+      std::vector<std::uint8_t> band(rowBytes * kBandRows);
       const RowShrinker::RowSink keep = [&](int y, const std::uint8_t* row) {
         std::copy_n(row, stride_, held_.data() + stride_ * std::size_t(y - firstOut_));
       };
-      while (!shrinker_->Done() && !stop_) {
-        const std::size_t rowBytes = std::size_t(rows_->Width()) * 3;
-        const int n = rows_->ReadRows(band.data(), rowBytes, 16);
+      while (!shrinker_.Done() && !stop_) {
+        const int n = rows_->ReadRows(band.data(), rowBytes, kBandRows);
         if (n == 0) break;
-        for (int r = 0; r < n; ++r) shrinker_->PushRow(band.data() + rowBytes * std::size_t(r), keep);
+        for (int r = 0; r < n; ++r) shrinker_.PushRow(band.data() + rowBytes * std::size_t(r), keep);
       }
     } catch (...) {
       error_ = std::current_exception();
@@ -125,8 +114,8 @@ class LowerPart {
   }
 
   std::unique_ptr<RowSource> rows_;
-  std::optional<RowShrinker> shrinker_;
-  int firstOut_ = 0;
+  RowShrinker shrinker_;
+  int firstOut_;
   int count_ = 0;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t> held_;
@@ -239,11 +228,14 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
     }
   };
 
-  // Where the rows can be read in two parts, a second reader takes the lines from `split` on
-  // (with a shrink, from the first row of that line's block) while this thread reads the rest.
+  // A shrunk run is mostly decoding: where the rows can be read in two parts, a second reader
+  // takes the lines from `split` on (from the first source row of that line's block) while
+  // this thread reads the rest. Unshrunk, mapping and writing the lines cost more than the
+  // decoding, and one decoder on the reading thread keeps up with them (measured: a split
+  // made the full-size run slower).
   int split = outHeight;
   const SplitSetting setting = SplitFromEnvironment();
-  if (rows.CanSplit() && !setting.off) {
+  if (shrinker && rows.CanSplit() && !setting.off) {
     split = setting.row ? *setting.row : int(outHeight * rows.SplitFraction() + 0.5);
     if (split == 0 && !setting.row) split = outHeight;
   }
@@ -253,8 +245,8 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
     return;
   }
 
-  const int firstRow = shrinker ? shrinker->FirstSourceRow(split) : split;
-  LowerPart lower(rows.RowsFrom(firstRow), firstRow, shrinker, split);
+  const int firstRow = shrinker->FirstSourceRow(split);
+  LowerPart lower(rows.RowsFrom(firstRow), *shrinker, split);
   FirstRows upper(rows, firstRow);
   ReadInBands(upper, kBandRows, false, prepare, work, consume);
   lower.Finish();

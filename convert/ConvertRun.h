@@ -10,11 +10,11 @@
 #include "colour/ColorConv.h"
 #include "convert/CharTable.h"
 #include "convert/OptionReader.h"
-#include "platform/RowSource.h"
 #include "convert/TextView.h"
 #include "platform/Bitmap24.h"
 #include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
+#include "platform/RowSource.h"
 
 namespace gw {
 
@@ -46,7 +46,10 @@ using FontSource = std::function<const GlyphRasteriser&()>;
 // contrast; the character table; the colour flag; the sink's Begin; then every row, mapped to
 // one line (one random draw per pixel, rows in order) and, with Colour on, the colour of every
 // character; the sink's End. A picture of at least a million pixels is read on a second thread
-// (see UseReadingThread), with the same result. An error ends the run where it happens.
+// (see UseReadingThread); a shrunk one whose rows CanSplit is read in two parts, the lower one
+// by a second reader on its own thread that holds its shrunk rows until they are reached. The
+// result is the same either way, and every thread is joined before the call returns. An error
+// ends the run where it happens; the upper part's error comes first.
 void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource& font, LineSink& sink, Random& random,
                  RunState& state);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "widgets/GuardedConnect.h"
 #include "widgets/Panel.h"
 #include "widgets/UiFont.h"
 
@@ -72,7 +73,7 @@ TAboutBox::TAboutBox() : TForm("About", Border::Dialog) {
       {Label2, "Label2"}, {Label3, "Label3"},           {OKButton, "OKButton"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("AboutBox");
-  connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+  GuardedConnect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
   // OK is the default button; with no cancel button, Escape does nothing.
   SetKeyButtons(OKButton, nullptr);
 }
@@ -88,7 +89,7 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Label2 && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
       Label2->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-    Label2Click();
+    Guard(this, [this] { Label2Click(); });
     return true;
   }
   return TForm::eventFilter(watched, event);

@@ -34,8 +34,7 @@ class TOpenPictureDialog : public QFileDialog {
   void OpenPreviewWindow();
 
  private:
-  TPicture picture_;
-  QImage image_;
+  QImage image_;  // keeps the previewed picture alive
   QLabel* pictureLabel_;
   TPreviewPane* pane_;
   QToolButton* previewButton_;

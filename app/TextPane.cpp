@@ -12,6 +12,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/GlyphRasteriser.h"
+#include "widgets/GuardedConnect.h"
 
 namespace gw {
 
@@ -43,10 +44,22 @@ TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
   SelectAll1->setObjectName("SelectAll1");
   Copy1 = PopupMenu1->addAction("Copy");
   Copy1->setObjectName("Copy1");
-  connect(PopupMenu1, &QMenu::aboutToShow, this, &TextPane::PopupMenu1Popup);
-  connect(SelectAll1, &QAction::triggered, this, &TextPane::SelectAll1Click);
-  connect(Copy1, &QAction::triggered, this, &TextPane::Copy1Click);
+  GuardedConnect(PopupMenu1, &QMenu::aboutToShow, this, &TextPane::PopupMenu1Popup);
+  GuardedConnect(SelectAll1, &QAction::triggered, this, &TextPane::SelectAll1Click);
+  GuardedConnect(Copy1, &QAction::triggered, this, &TextPane::Copy1Click);
   UpdateScrollBars();
+}
+
+bool TextPane::event(QEvent* e) {
+  bool handled = true;
+  Guard(this, [&] { handled = PaneEvent(e); });
+  return handled;
+}
+
+bool TextPane::viewportEvent(QEvent* e) {
+  bool handled = true;
+  Guard(this, [&] { handled = QAbstractScrollArea::viewportEvent(e); });
+  return handled;
 }
 
 void TextPane::Clear() {

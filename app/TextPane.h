@@ -12,8 +12,8 @@
 #include <functional>
 #include <string_view>
 
-#include "app/TextModel.h"
 #include "convert/TextView.h"
+#include "text/TextModel.h"
 
 class QMenu;
 class QAction;
@@ -64,7 +64,11 @@ class TextPane : public QAbstractScrollArea, public TextView {
   void Copy1Click();
 
  protected:
+  // Every handler of the pane's events runs under the error box: those of the pane itself
+  // (keys, focus, timers) through event, those of the text area (mouse, painting) through
+  // viewportEvent.
   bool event(QEvent* e) override;
+  bool viewportEvent(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -82,6 +86,7 @@ class TextPane : public QAbstractScrollArea, public TextView {
   // Many calls in a row (a conversion makes millions) only mark what needs doing; the scroll
   // bars, scrolling into view and the repaint happen once, when the event loop next runs or
   // when something needs them sooner.
+  bool PaneEvent(QEvent* e);
   void Schedule();
   void Settle();
   void UpdateScrollBars();

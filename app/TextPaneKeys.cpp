@@ -23,7 +23,7 @@ bool InsertsText(QKeyEvent* e) {
 
 }  // namespace
 
-bool TextPane::event(QEvent* e) {
+bool TextPane::PaneEvent(QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     // Tab types a tab, as in any editor; Ctrl+Tab still moves the focus on.

@@ -2,10 +2,8 @@
 #include <QIcon>
 #include <QPixmap>
 
-#include "app/AboutBox.h"
+#include "app/Forms.h"
 #include "app/GlyphweaveIcon.xpm"
-#include "app/MainForm.h"
-#include "options/OptionsForm.h"
 #include "widgets/Application.h"
 
 int main(int argc, char** argv) {
@@ -14,10 +12,6 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QPixmap(kGlyphweaveIcon)));
   // The main window alone decides when the program ends.
   QApplication::setQuitOnLastWindowClosed(false);
-  gw::CreateForms();
-  const int status = QApplication::exec();
-  delete gw::AboutBox;
-  delete gw::OptionsForm;
-  delete gw::MainForm;
-  return status;
+  const gw::TForms forms;
+  return QApplication::exec();
 }

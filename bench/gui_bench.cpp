@@ -11,11 +11,10 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "app/AboutBox.h"
-#include "app/MainForm.h"
+#include "app/Forms.h"
 #include "app/TextPane.h"
-#include "widgets/ScrollBox.h"
 #include "options/OptionsForm.h"
+#include "widgets/ScrollBox.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
     std::printf("gui_bench: no picture given; bench/gui runs it on the 6028 x 3391 photo\n");
     return 0;
   }
-  gw::CreateForms();
+  const gw::TForms forms;
   for (int i = 0; i < 10; ++i) app.processEvents();
 
   QElapsedTimer t;
@@ -58,9 +57,9 @@ int main(int argc, char** argv) {
   std::printf("  load picture             %8.3f s   (peak so far %.1f MiB)\n", loaded, peakLoaded);
   std::printf("  Convert to first paint   %8.3f s\n", painted);
   std::printf("  peak memory              %8.1f MiB\n", PeakMiB());
-  std::printf("seconds %.6f\nload_seconds %.6f\npeak_mib %.1f\n", painted, loaded, PeakMiB());
-  delete gw::AboutBox;
-  delete gw::OptionsForm;
-  delete gw::MainForm;
+  std::printf("seconds %.6f
+load_seconds %.6f
+peak_mib %.1f
+", painted, loaded, PeakMiB());
   return 0;
 }

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "app/AboutBox.h"
+#include "app/Forms.h"
 #include "app/MainForm.h"
 #include "options/OptionsForm.h"
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   const QString picture = dir.filePath("sunset.bmp");
   if (!DrawScene().save(picture, "BMP")) return 1;
 
-  gw::CreateForms();
+  const gw::TForms forms;
   gw::MainForm->resize(1100, 640);
   for (int i = 0; i < 10; ++i) app.processEvents();
   gw::MainForm->LoadPicture(picture);
@@ -91,8 +91,5 @@ int main(int argc, char** argv) {
     saved = gw::OptionsForm->grab().save(QString::fromLocal8Bit(argv[2]), "PNG") &&
             gw::AboutBox->grab().save(QString::fromLocal8Bit(argv[3]), "PNG") && saved;
   }
-  delete gw::AboutBox;
-  delete gw::OptionsForm;
-  delete gw::MainForm;
   return saved ? 0 : 1;
 }

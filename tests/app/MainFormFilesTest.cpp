@@ -16,8 +16,10 @@
 #include <csignal>
 
 #include "TestSupport.h"
+#include "app/Forms.h"
 #include "app/MainForm.h"
 #include "app/PictureDialog.h"
+#include "app/PictureImage.h"
 #include "app/TextPane.h"
 #include "convert/ColourPass.h"
 #include "options/OptionValues.h"
@@ -47,6 +49,7 @@ class MainFormFilesTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir;
+  std::unique_ptr<TForms> forms;
   TMainForm* form = nullptr;
 
   QString Path(const QString& name) const { return dir.filePath(name); }
@@ -73,7 +76,7 @@ class MainFormFilesTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir.isValid());
-    CreateForms();
+    forms = std::make_unique<TForms>();
     form = MainForm;
     QVERIFY(QTest::qWaitForWindowExposed(form));
   }
@@ -210,6 +213,41 @@ class MainFormFilesTest : public QObject {
     const test::BoxReader none = Run(form->LoadPicture1, form->AskPictureFile, std::nullopt);
     QVERIFY(!none.shown);
     QVERIFY(!form->ConvertButton->isEnabled());
+  }
+
+  // The image on the screen shows the picture's own pixels and keeps the picture alive until
+  // its last copy goes; formats the screen cannot show as stored get pixels of their own.
+  void shownImageKeepsItsPicture_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("borrows");
+    QTest::newRow("24 bits") << int(PixelFormat::k24Bit) << true;
+    QTest::newRow("display format") << int(PixelFormat::kDevice) << true;
+    QTest::newRow("8 bits") << int(PixelFormat::k8Bit) << true;
+    QTest::newRow("1 bit") << int(PixelFormat::k1Bit) << true;
+    QTest::newRow("16 bits") << int(PixelFormat::k16Bit) << false;
+  }
+  void shownImageKeepsItsPicture() {
+    QFETCH(int, format);
+    QFETCH(bool, borrows);
+    const std::vector<TColorTriple> table{{.Blue = 0, .Green = 0, .Red = 0}, {.Blue = 30, .Green = 20, .Red = 10}};
+    auto picture = std::make_shared<TPicture>(2, 2, PixelFormat(format), table);
+    // Index 1 where the format has a table, otherwise a colour other than black.
+    const auto ink = std::uint8_t(PixelFormat(format) == PixelFormat::k8Bit ? 1 : 0xFF);
+    std::fill_n(picture->Row(0), picture->RowBytes(), ink);
+    const std::uint8_t* rows = picture->Row(0);
+    const std::weak_ptr<const TPicture> alive = picture;
+    QImage shown = PictureImage(picture);
+    const QRgb first = shown.pixel(0, 0);
+    QVERIFY(first != qRgb(0, 0, 0));
+    QCOMPARE(shown.constBits() == rows, borrows);
+    picture.reset();
+    QCOMPARE(!alive.expired(), borrows);
+    QCOMPARE(shown.pixel(0, 0), first);
+    QImage copy = shown;
+    shown = QImage();
+    QCOMPARE(!alive.expired(), borrows);
+    copy = QImage();
+    QVERIFY(alive.expired());
   }
 
   void pictureDialogPreviewsAndAddsBmp() {

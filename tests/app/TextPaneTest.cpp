@@ -6,9 +6,12 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "TestSupport.h"
 #include "app/TextPane.h"
+#include "convert/ColourPass.h"
 #include "platform/GlyphRasteriser.h"
 
 using gw::TColor;
@@ -43,6 +46,21 @@ QPoint CellCentre(TextPane& pane, std::int64_t line, std::int64_t column) {
   return pane.CharacterRect(line, column).center();
 }
 
+// The pane as a view that cannot colour directly, so that the colour pass goes through its
+// selection; records the positions it selects.
+struct SelectingView : gw::TextView {
+  explicit SelectingView(TextPane& pane) : pane(pane) {}
+  void Clear() override { pane.Clear(); }
+  void AppendLine(std::string_view line) override { pane.AppendLine(line); }
+  void SelectCharacter(std::int64_t position) override {
+    selected << position;
+    pane.SelectCharacter(position);
+  }
+  void SetSelectionColour(TColor colour) override { pane.SetSelectionColour(colour); }
+  TextPane& pane;
+  QList<qint64> selected;
+};
+
 }  // namespace
 
 class TextPaneTest : public QObject {
@@ -61,8 +79,10 @@ class TextPaneTest : public QObject {
  private slots:
   void initTestCase() { font_ = std::make_unique<gw::GlyphRasteriser>(); }
 
-  // The colour pass selects (W + 2) * y + x for pixel (x, y), one character at a time,
-  // colours it, and leaves the last character selected.
+  // The colour pass selects (W + 2) * y + x for pixel (x, y), one character at a time, and
+  // the pane's selection takes each to the character of that pixel; coloured directly, the
+  // pane is given line and column. Either way each character ends in its pixel's colour and
+  // the last one is left selected.
   void colourPassPositions_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -75,6 +95,15 @@ class TextPaneTest : public QObject {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(QList<qint64>, positions);
+    gw::Bitmap24 working(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const TColor c = PixelColour(x, y);
+        std::uint8_t* px = working.ScanLine(y) + 3 * x;  // blue, green, red
+        px[0] = std::uint8_t(c >> 16);
+        px[1] = std::uint8_t(c >> 8);
+        px[2] = std::uint8_t(c);
+      }
     for (const bool direct : {false, true}) {
       std::vector<std::string> lines;
       for (int y = 0; y < height; ++y) {
@@ -83,23 +112,17 @@ class TextPaneTest : public QObject {
       }
       TextPane& pane = Fresh(lines);
       QCOMPARE(pane.Model().Length(), qint64(height * (width + 2)));
-      int k = 0;
+      SelectingView selecting(pane);
+      if (direct)
+        gw::ColourPass(working, pane);
+      else
+        gw::ColourPass(working, selecting);
+      if (!direct) QCOMPARE(selecting.selected, positions);
       for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, ++k) {
-          const qint64 p = positions[k];
-          QCOMPARE(p, qint64((width + 2) * y + x));
-          if (direct) {
-            pane.ColourCharacter(y, x, PixelColour(x, y));
-          } else {
-            pane.SelectCharacter(p);
-            QCOMPARE(pane.SelLength(), qint64(1));
-            QCOMPARE(gw::RangeAsUtf8(pane.Model(), p, p + 1), std::string(1, char('a' + k)));
-            pane.SetSelectionColour(PixelColour(x, y));
-          }
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* px = working.ScanLine(y) + 3 * x;
+          QCOMPARE(pane.Model().ColourAt(y, x), gw::PassColour({.Blue = px[0], .Green = px[1], .Red = px[2]}));
         }
-      if (direct) pane.SelectCharacter(positions.back());
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) QCOMPARE(pane.Model().ColourAt(y, x), PixelColour(x, y));
       QCOMPARE(pane.SelStart(), qint64((width + 2) * (height - 1) + width - 1));
       QCOMPARE(pane.SelLength(), qint64(1));
       // Colours stay out of the saved text; every line ends with CR LF.
@@ -378,6 +401,57 @@ class TextPaneTest : public QObject {
     QTRY_VERIFY(pane.hasFocus());
     QTRY_VERIFY(inks(420, 250).contains(pane.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF));
     QVERIFY(!inks(420, 250).contains(0x0000FF));
+  }
+
+  // An error in any of the pane's handlers ends that handler in the error box; the pane then
+  // goes on taking keys and clicks. The test runs on a plain application object, so nothing
+  // but the pane's own guard stands between the handler and Qt's event dispatch.
+  void errorInAHandlerIsShownAndThePaneGoesOn_data() {
+    QTest::addColumn<QString>("handler");
+    QTest::newRow("key") << "key";
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("timer") << "timer";
+  }
+  void errorInAHandlerIsShownAndThePaneGoesOn() {
+    QFETCH(QString, handler);
+    struct FailingPane : TextPane {
+      using TextPane::TextPane;
+      QString failIn;
+      void keyPressEvent(QKeyEvent* e) override {
+        if (failIn == "key") throw std::runtime_error("The key went wrong");
+        TextPane::keyPressEvent(e);
+      }
+      void mousePressEvent(QMouseEvent* e) override {
+        if (failIn == "mouse") throw std::runtime_error("The mouse went wrong");
+        TextPane::mousePressEvent(e);
+      }
+      void timerEvent(QTimerEvent* e) override {
+        if (failIn == "timer") throw std::runtime_error("The timer went wrong");
+        TextPane::timerEvent(e);
+      }
+    } pane(*font_);
+    pane.resize(400, 300);
+    pane.AppendLine("ab");
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.failIn = handler;
+    const gw::test::BoxReader box = gw::test::ReadBox([&] {
+      if (handler == "key")
+        QTest::keyClick(&pane, Qt::Key_X);
+      else if (handler == "mouse")
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, CellCentre(pane, 0, 0));
+      else {
+        QTimerEvent tick(1);  // as the caret's blink would deliver it
+        QApplication::sendEvent(&pane, &tick);
+      }
+    });
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, QString("The %1 went wrong.").arg(handler));
+    pane.failIn.clear();
+    pane.SetSelection(0, 0);
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, pane.CharacterRect(0, 1).topLeft() + QPoint(1, 2));
+    QTest::keyClicks(&pane, "y");
+    QCOMPARE(Saved(pane), std::string("ayb\r\n"));
   }
 };
 

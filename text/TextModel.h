@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/TextArena.h"
 #include "colour/ColorConv.h"
+#include "text/TextArena.h"
 
 namespace gw {
 

@@ -2,8 +2,8 @@
 // as plain text and as HTML with colours.
 #include <cstdio>
 
-#include "app/TextModel.h"
 #include "platform/Cp1252.h"
+#include "text/TextModel.h"
 
 namespace gw {
 

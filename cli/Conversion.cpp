@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "cli/PictureSource.h"
 #include "convert/CharTable.h"
 #include "convert/ConvertRun.h"
+#include "platform/Error.h"
 #include "platform/GlyphRasteriser.h"
 
 namespace gw::cli {
@@ -20,6 +22,12 @@ namespace {
 std::string FileNameOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The tool tells of a stand-in font on its error stream, where the window's program does too.
+void TellFontSubstitution(const GlyphRasteriser& font) {
+  if (font.Substituted())
+    std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFamily(), font.FamilyName()) << '\n';
 }
 
 // The tool's option values, already in range; the output format decides the colour.
@@ -59,11 +67,18 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
   std::optional<GlyphRasteriser> font;
   RunState state;
   ConvertRows(
-      *source, options, [&]() -> const GlyphRasteriser& { return font.emplace(); }, sink, random, state);
+      *source, options,
+      [&]() -> const GlyphRasteriser& {
+        const GlyphRasteriser& loaded = font.emplace();
+        TellFontSubstitution(loaded);
+        return loaded;
+      },
+      sink, random, state);
 }
 
 std::string CharTableText(const std::string& chars) {
   const GlyphRasteriser font;
+  TellFontSubstitution(font);
   const TCharTable table = InitializeCharData(chars, font);
   const std::vector<int> ink = MeasureInk(chars, font);
   static constexpr char kHex[] = "0123456789ABCDEF";

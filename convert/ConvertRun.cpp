@@ -15,6 +15,7 @@
 #include "convert/PassColourFast.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
+#include "options/OptionValues.h"
 #include "platform/Concurrency.h"
 #include "platform/Error.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 // Rows read per band: small enough to stay in cache, large enough to keep the threads apart.
 constexpr int kBandRows = 16;
-
-int Limit(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
 
 class BitmapRows : public RowSource {
  public:
@@ -161,8 +160,8 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
 
   // The options window limits the values only when the focus leaves a field, so a run can
   // meet a value typed out of range; it is taken as the nearest value in range.
-  const double horizontalRatio = Limit(options.HorizontalShrink(), 1, 100) / 100.0;
-  const double verticalRatio = Limit(options.VerticalShrink(), 1, 100) / 100.0;
+  const double horizontalRatio = kShrinkRange.Clamp(options.HorizontalShrink()) / 100.0;
+  const double verticalRatio = kShrinkRange.Clamp(options.VerticalShrink()) / 100.0;
   // A shrink that cannot be done fails here, before the table is built: it is the error the
   // user sees even when the characters would fail too.
   std::optional<RowShrinker> shrinker;
@@ -176,7 +175,7 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
   bool coloured = false;
   std::atomic<bool> prepared{false};
   auto prepare = [&] {
-    const double contrastFactor = Limit(options.Contrast(), 0, 100) / 100.0;
+    const double contrastFactor = kContrastRange.Clamp(options.Contrast()) / 100.0;
     state.CharData = InitializeCharData(options.AvailableCharacters(), font());
     state.UseColour = options.Colour();
     coloured = state.UseColour;

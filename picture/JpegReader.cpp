@@ -370,7 +370,7 @@ double JpegRows::SplitFraction() const { return JpegSplitFraction(std::int64_t(W
 std::unique_ptr<RowSource> JpegRows::RowsFrom(int row) { return std::make_unique<JpegRows>(data_, size_, row); }
 
 TPicture LoadJpegFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  const FileBytes bytes = ReadFileBytes(path);
   return DecodeJpeg(bytes.data(), bytes.size());
 }
 

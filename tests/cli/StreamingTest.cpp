@@ -167,7 +167,7 @@ TEST(Streaming, ColoursAreThoseOfTheColourPass) {
 // shrunk rows where the run shrinks), converts to the same bytes as one decoder, at any line.
 TEST(Streaming, ASplitDecodeConvertsAsOneDecoderDoes) {
   GW_REQUIRE_CORPUS();
-  const std::string picture = CorpusFile("jpeg/testorig.jpg");  // 227 x 149, colour, one scan
+  const std::string picture = CorpusPath("jpeg/testorig.jpg");  // 227 x 149, colour, one scan
   const std::vector<std::vector<std::string>> settings = {
       {}, {"--hshrink", "33", "--vshrink", "50"}, {"-f", "ansi"}, {"-f", "ansi", "--hshrink", "50", "--vshrink", "7"}};
   for (const std::vector<std::string>& s : settings) {

@@ -100,7 +100,9 @@ void TMainForm::ConvertButtonClick() {
     }
   } finish{*this};
   const OptionsFormReader options(options_);
-  ConvertRun(picture_->ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
+  // The run reads the picture's rows as the working bitmap would hold them, without the copy.
+  PictureRows rows(*picture_);
+  ConvertRun(rows, options, font_, *RichEdit1, *random_, runState_);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -14,6 +14,7 @@
 #include "app/Forms.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
+#include "widgets/ScrollBox.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   t.start();
   gw::MainForm->LoadPicture(QString::fromLocal8Bit(argv[1]));
   app.processEvents();
+  gw::MainForm->ScrollBox1->viewport()->repaint();
   const double loaded = Seconds(t);
   const double peakLoaded = PeakMiB();
 
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
   std::printf("  load picture             %8.3f s   (peak so far %.1f MiB)\n", loaded, peakLoaded);
   std::printf("  Convert to first paint   %8.3f s\n", painted);
   std::printf("  peak memory              %8.1f MiB\n", PeakMiB());
-  std::printf("seconds %.6f\npeak_mib %.1f\n", painted, PeakMiB());
+  std::printf("seconds %.6f
+load_seconds %.6f
+peak_mib %.1f
+", painted, loaded, PeakMiB());
   return 0;
 }

@@ -35,20 +35,21 @@ class BmpSource : public PictureSource {
 
 class JpegSource : public PictureSource {
  public:
-  explicit JpegSource(FileBytes bytes) : bytes_(std::move(bytes)), decoder_(bytes_.data(), bytes_.size()) {}
-  int Width() const override { return decoder_.Width(); }
-  int Height() const override { return decoder_.Height(); }
-  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
-    return decoder_.ReadRows(out, stride, count);
-  }
+  explicit JpegSource(FileBytes bytes) : bytes_(std::move(bytes)), rows_(bytes_.data(), bytes_.size()) {}
+  int Width() const override { return rows_.Width(); }
+  int Height() const override { return rows_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override { return rows_.ReadRows(out, stride, count); }
+  bool CanSplit() const override { return rows_.CanSplit(); }
+  double SplitFraction() const override { return rows_.SplitFraction(); }
+  std::unique_ptr<RowSource> RowsFrom(int row) override { return rows_.RowsFrom(row); }
 
  private:
   // Read whole rather than mapped: another process may shorten a file while the run reads it,
   // which would end the tool with SIGBUS in the middle of a mapping, never an error; read
   // bytes stay what they were. Read into large pages, it measured no dearer than the mapping
   // on a 20-megapixel photo.
-  const FileBytes bytes_;  // the decoder reads from these
-  JpegRowDecoder decoder_;
+  const FileBytes bytes_;  // the decoders read from these
+  JpegRows rows_;
 };
 
 class PngSource : public PictureSource {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/RowSource.h"
+
 namespace gw::cli {
 
 enum class PictureKind { kNone, kBmp, kJpeg, kPng };
@@ -23,14 +25,7 @@ PictureKind KindOfPicture(std::string_view fileName);
 // by the start of another marker, or the PNG signature.
 PictureKind KindOfContent(const std::uint8_t* data, std::size_t size);
 
-class PictureSource {
- public:
-  virtual ~PictureSource() = default;
-  virtual int Width() const = 0;
-  virtual int Height() const = 0;
-  // Up to `count` next rows (blue, green, red) `stride` bytes apart; 0 once all are read.
-  virtual int ReadRows(std::uint8_t* out, std::size_t stride, int count) = 0;
-};
+using PictureSource = RowSource;
 
 // Opens the picture and reads what tells its size: a whole BMP, a JPEG's or a PNG's header.
 // Fails with the system's message where loading the file in the window would. For

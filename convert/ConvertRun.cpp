@@ -1,46 +1,274 @@
 #include "convert/ConvertRun.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
+#include "convert/BandReader.h"
 #include "convert/ColourPass.h"
+#include "convert/PassColourFast.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
 #include "options/OptionValues.h"
+#include "platform/Concurrency.h"
 #include "platform/Error.h"
 
 namespace gw {
 
-void ConvertRun(std::unique_ptr<Bitmap24> working, const OptionReader& options, const GlyphRasteriser& font,
-                TextView& view, Random& random, RunState& state) {
-  if (!working) throw Error(msg::kBitmapNotValid);
+namespace {
+
+// Rows read per band: small enough to stay in cache, large enough to keep the threads apart.
+constexpr int kBandRows = 16;
+
+class BitmapRows : public RowSource {
+ public:
+  explicit BitmapRows(const Bitmap24& bitmap) : bitmap_(bitmap) {}
+  int Width() const override { return bitmap_.Width(); }
+  int Height() const override { return bitmap_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    int n = 0;
+    for (; n < count && next_ < bitmap_.Height(); ++n, ++next_)
+      std::copy_n(bitmap_.ScanLine(next_), bitmap_.RowBytes(), out + stride * std::size_t(n));
+    return n;
+  }
+
+ private:
+  const Bitmap24& bitmap_;
+  int next_ = 0;
+};
+
+// The first `count` rows of a source.
+class FirstRows : public RowSource {
+ public:
+  FirstRows(RowSource& rows, int count) : rows_(rows), left_(count) {}
+  int Width() const override { return rows_.Width(); }
+  int Height() const override { return rows_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    const int n = left_ > 0 ? rows_.ReadRows(out, stride, std::min(count, left_)) : 0;
+    left_ -= n;
+    return n;
+  }
+
+ private:
+  RowSource& rows_;
+  int left_;
+};
+
+// The lower part of a picture read in two parts, shrunk: a second reader decodes it on a thread
+// of its own while the calling thread reads and converts the upper part, and holds its shrunk
+// rows, which take little room, until the run reaches them.
+class LowerPart {
+ public:
+  // `shrinker` is a copy of the run's, not yet fed; the part starts at its result row
+  // `firstOut`, whose first source row is the first row of `rows`.
+  LowerPart(std::unique_ptr<RowSource> rows, RowShrinker shrinker, int firstOut)
+      : rows_(std::move(rows)), shrinker_(std::move(shrinker)), firstOut_(firstOut) {
+    count_ = shrinker_.OutHeight() - firstOut;
+    stride_ = std::size_t(shrinker_.OutWidth()) * 3;
+    held_.resize(stride_ * std::size_t(count_));
+    shrinker_.StartAt(firstOut);
+    try {
+      thread_ = std::thread([this] { Read(); });
+    } catch (const std::system_error&) {
+      Read();  // no thread to be had: the same work in turn
+    }
+  }
+  ~LowerPart() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  LowerPart(const LowerPart&) = delete;
+  LowerPart& operator=(const LowerPart&) = delete;
+
+  // Waits for the part; its error, if reading it failed.
+  void Finish() {
+    if (thread_.joinable()) thread_.join();
+    if (error_) std::rethrow_exception(error_);
+  }
+  int Count() const { return count_; }
+  const std::uint8_t* Row(int r) const { return held_.data() + stride_ * std::size_t(r); }
+
+ private:
+  void Read() {
+    try {
+      const std::size_t rowBytes = std::size_t(rows_->Width()) * 3;
+      std::vector<std::uint8_t> band(rowBytes * kBandRows);
+      const RowShrinker::RowSink keep = [&](int y, const std::uint8_t* row) {
+        std::copy_n(row, stride_, held_.data() + stride_ * std::size_t(y - firstOut_));
+      };
+      while (!shrinker_.Done() && !stop_) {
+        const int n = rows_->ReadRows(band.data(), rowBytes, kBandRows);
+        if (n == 0) break;
+        for (int r = 0; r < n; ++r) shrinker_.PushRow(band.data() + rowBytes * std::size_t(r), keep);
+      }
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+
+  std::unique_ptr<RowSource> rows_;
+  RowShrinker shrinker_;
+  int firstOut_;
+  int count_ = 0;
+  std::size_t stride_ = 0;
+  std::vector<std::uint8_t> held_;
+  std::atomic<bool> stop_{false};
+  std::exception_ptr error_;
+  std::thread thread_;
+};
+
+// The text view as a sink: lines are appended as they come; the colours wait until the last
+// line is in, where the colour pass gives them.
+class ViewSink : public LineSink {
+ public:
+  explicit ViewSink(TextView& view) : view_(view) {}
+  void Begin(int width, int height, bool coloured) override {
+    view_.Clear();
+    width_ = width;
+    height_ = height;
+    if (coloured) colours_.resize(std::size_t(width) * std::size_t(height));
+  }
+  void Line(std::string_view chars, const TColor* colours) override {
+    view_.AppendLine(chars);
+    if (colours) std::copy_n(colours, width_, colours_.data() + std::size_t(width_) * std::size_t(line_));
+    ++line_;
+  }
+  void End() override {
+    if (!colours_.empty()) ColourPass(colours_.data(), width_, height_, view_);
+  }
+
+ private:
+  TextView& view_;
+  int width_ = 0;
+  int height_ = 0;
+  int line_ = 0;
+  std::vector<TColor> colours_;
+};
+
+}  // namespace
+
+void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource& font, LineSink& sink, Random& random,
+                 RunState& state) {
+  const int width = rows.Width();
+  const int height = rows.Height();
 
   // The options window limits the values only when the focus leaves a field, so a run can
   // meet a value typed out of range; it is taken as the nearest value in range.
   const double horizontalRatio = kShrinkRange.Clamp(options.HorizontalShrink()) / 100.0;
   const double verticalRatio = kShrinkRange.Clamp(options.VerticalShrink()) / 100.0;
-  if (horizontalRatio < 1.0 || verticalRatio < 1.0)
-    working = Shrink(std::move(working), horizontalRatio, verticalRatio);
+  // A shrink that cannot be done fails here, before the table is built: it is the error the
+  // user sees even when the characters would fail too.
+  std::optional<RowShrinker> shrinker;
+  if (horizontalRatio < 1.0 || verticalRatio < 1.0) shrinker.emplace(width, height, horizontalRatio, verticalRatio);
+  const int outWidth = shrinker ? shrinker->OutWidth() : width;
+  const int outHeight = shrinker ? shrinker->OutHeight() : height;
 
-  const double contrastFactor = kContrastRange.Clamp(options.Contrast()) / 100.0;
+  // Building the table overlaps the reading of the first bands. Whether rows are coloured is
+  // known only then; the reading side leaves the colours to the calling side until it is.
+  std::optional<PixelMapper> mapper;
+  bool coloured = false;
+  std::atomic<bool> prepared{false};
+  auto prepare = [&] {
+    const double contrastFactor = kContrastRange.Clamp(options.Contrast()) / 100.0;
+    state.CharData = InitializeCharData(options.AvailableCharacters(), font());
+    state.UseColour = options.Colour();
+    coloured = state.UseColour;
+    sink.Begin(outWidth, outHeight, coloured);
+    mapper.emplace(state.CharData, contrastFactor, options.Invert());
+    prepared.store(true, std::memory_order_release);
+  };
 
-  state.CharData = InitializeCharData(options.AvailableCharacters(), font);
-  state.UseColour = options.Colour();
-  view.Clear();
-
-  const int width = working->Width();
-  const int height = working->Height();
-  // With no character to place, no line could be made; say so rather than leave an empty
-  // pane that looks like a finished run.
-  if (state.CharData.empty() && width > 0 && height > 0) throw Error(msg::kNoAvailableCharacters);
-
-  const PixelMapper mapper(state.CharData, contrastFactor);
-  std::string line(std::size_t(width), ' ');
-  for (int y = 0; y < height; ++y) {
-    mapper.MapRow(working->ScanLine(y), width, random, line.data());
-    view.AppendLine(line);
+  const PassColourFast colourOf;
+  std::optional<CachedPassColour> caches[2];  // one per side, made at first use
+  auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours, int side) {
+    if (!caches[side]) caches[side].emplace(colourOf);
+    CachedPassColour& cache = *caches[side];
+    for (int x = 0; x < count; ++x, bgr += 3) colours[x] = cache(bgr[0], bgr[1], bgr[2]);
+  };
+  // Unshrunk rows get their colours as band work, shared between the two sides; shrunk rows
+  // are few, and get them as they come out of the shrink.
+  BandWork work;
+  if (!shrinker) {
+    work = [&](Band& band, int side) {
+      if (!prepared.load(std::memory_order_acquire)) return false;
+      if (!coloured) return true;
+      band.colours.resize(std::size_t(band.rows) * std::size_t(width));
+      for (int r = 0; r < band.rows; ++r)
+        colourRow(band.Row(r), width, band.colours.data() + std::size_t(r) * std::size_t(width), side);
+      return true;
+    };
   }
 
-  if (state.UseColour) ColourPass(*working, view);
+  std::string chars(std::size_t(outWidth), '\0');
+  std::vector<TColor> shrunkColours;
+  auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours) {
+    mapper->MapRow(bgr, outWidth, random, chars.data());
+    sink.Line(chars, colours);
+  };
+  const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) {
+    if (!coloured) return emitLine(row, nullptr);
+    shrunkColours.resize(std::size_t(outWidth));
+    colourRow(row, outWidth, shrunkColours.data(), 1);
+    emitLine(row, shrunkColours.data());
+  };
+
+  const auto consume = [&](const Band& band) {
+    for (int r = 0; r < band.rows; ++r) {
+      if (shrinker)
+        shrinker->PushRow(band.Row(r), emitShrunk);
+      else
+        emitLine(band.Row(r), coloured ? band.colours.data() + std::size_t(r) * std::size_t(width) : nullptr);
+    }
+  };
+
+  // A shrunk run is mostly decoding: where the rows can be read in two parts, a second reader
+  // takes the lines from `split` on (from the first source row of that line's block) while
+  // this thread reads the rest. Unshrunk, mapping and writing the lines cost more than the
+  // decoding, and one decoder on the reading thread keeps up with them (measured: a split
+  // made the full-size run slower).
+  int split = outHeight;
+  const SplitSetting setting = SplitFromEnvironment();
+  if (shrinker && rows.CanSplit() && !setting.off) {
+    split = setting.row ? *setting.row : int(outHeight * rows.SplitFraction() + 0.5);
+    if (split == 0 && !setting.row) split = outHeight;
+  }
+  if (split >= outHeight) {
+    ReadInBands(rows, kBandRows, UseReadingThread(std::int64_t(width) * height), prepare, work, consume);
+    sink.End();
+    return;
+  }
+
+  const int firstRow = shrinker->FirstSourceRow(split);
+  LowerPart lower(rows.RowsFrom(firstRow), *shrinker, split);
+  FirstRows upper(rows, firstRow);
+  ReadInBands(upper, kBandRows, false, prepare, work, consume);
+  lower.Finish();
+  std::vector<TColor> colours(coloured ? std::size_t(outWidth) : 0);
+  for (int r = 0; r < lower.Count(); ++r) {
+    if (coloured) colourRow(lower.Row(r), outWidth, colours.data(), 1);
+    emitLine(lower.Row(r), coloured ? colours.data() : nullptr);
+  }
+  sink.End();
+}
+
+void ConvertRun(RowSource& picture, const OptionReader& options, const GlyphRasteriser& font, TextView& view,
+                Random& random, RunState& state) {
+  ViewSink sink(view);
+  ConvertRows(
+      picture, options, [&]() -> const GlyphRasteriser& { return font; }, sink, random, state);
+}
+
+void ConvertRun(std::unique_ptr<Bitmap24> working, const OptionReader& options, const GlyphRasteriser& font,
+                TextView& view, Random& random, RunState& state) {
+  if (!working) throw Error(msg::kBitmapNotValid);
+  BitmapRows rows(*working);
+  ConvertRun(rows, options, font, view, random, state);
 }
 
 }  // namespace gw

@@ -95,6 +95,16 @@ void RowShrinker::PushRow(const std::uint8_t* row, const RowSink& emit) {
   EmitFinishedRows(emit);
 }
 
+int RowShrinker::FirstSourceRow(int outRow) const {
+  return int(std::min<std::int64_t>(Boundary(outRow, stepV_), sourceHeight_));
+}
+
+void RowShrinker::StartAt(int outRow) {
+  nextOut_ = outRow;
+  nextSource_ = bandStart_ = FirstSourceRow(outRow);
+  bandEnd_ = FirstSourceRow(outRow + 1);
+}
+
 template <class Sum>
 void RowShrinker::Accumulate(std::vector<Sum>& sums, bool firstOfBand, const std::uint8_t* row) {
   Sum* s = sums.data();

@@ -41,6 +41,12 @@ class RowShrinker {
   // `row` holds the next source row (sourceWidth pixels, blue, green, red).
   void PushRow(const std::uint8_t* row, const RowSink& emit);
 
+  // The first source row of result row `outRow`, for 0 <= outRow <= OutHeight().
+  int FirstSourceRow(int outRow) const;
+  // Before any row is pushed: the result rows before `outRow` are left to another shrinker,
+  // and the next row pushed is source row FirstSourceRow(outRow).
+  void StartAt(int outRow);
+
  private:
   void EmitFinishedRows(const RowSink& emit);
   template <class Sum>

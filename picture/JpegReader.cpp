@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 // clang-format off
 #include <jpeglib.h>
@@ -13,6 +16,7 @@
 
 #include "picture/FileBytes.h"
 #include "platform/Bitmap24.h"
+#include "platform/Concurrency.h"
 #include "platform/Error.h"
 
 namespace gw {
@@ -71,6 +75,9 @@ constexpr std::uint64_t kMaxCoefficientBytes = 2 * kMaxBitmapPixels * 3;
 // libjpeg's own limit on what it allocates, a second guard should the count above miss a case:
 // the coefficients and a margin for its row buffers and tables.
 constexpr std::uint64_t kMaxDecoderBytes = kMaxCoefficientBytes + (std::uint64_t(64) << 20);
+
+constexpr std::int64_t kMinSplitPixels = std::int64_t(1) << 20;
+constexpr double kSplitFraction = 0.59;
 
 detail::JpegState& StateOf(j_common_ptr cinfo) { return *static_cast<detail::JpegState*>(cinfo->client_data); }
 
@@ -158,6 +165,18 @@ int JpegRowDecoder::Height() const { return int(s_->cinfo.image_height); }
 bool JpegRowDecoder::Greyscale() const { return s_->cinfo.num_components == 1; }
 const std::vector<TColorTriple>& JpegRowDecoder::ColorTable() const { return s_->table; }
 int JpegRowDecoder::RowsRead() const { return s_->started ? int(s_->cinfo.output_scanline) : 0; }
+
+bool JpegRowDecoder::CanSplit() const {
+  const jpeg_decompress_struct& c = s_->cinfo;
+  return !s_->started && c.num_components > 1 && !c.progressive_mode && CoefficientBytes(c) == 0;
+}
+
+void JpegRowDecoder::Skip(int rows) {
+  Start();
+  detail::JpegState& s = *s_;
+  if (rows <= 0) return;
+  s.Guard([&] { jpeg_skip_scanlines(&s.cinfo, JDIMENSION(rows)); });
+}
 
 void JpegRowDecoder::Start() {
   detail::JpegState& s = *s_;
@@ -275,18 +294,80 @@ int JpegRowDecoder::Read(std::uint8_t* out, std::size_t stride, int count, bool 
   return given;
 }
 
+double JpegSplitFraction(std::int64_t pixels) {
+  // Below this a second thread costs more than it saves.
+  if (pixels < kMinSplitPixels) return 0.0;
+  // The second decoder reads the upper rows' data too, at about 0.3 of what decoding them
+  // costs; both parts take as long when the split lies at 1 / (2 - 0.3) of the height.
+  return kSplitFraction;
+}
+
 TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size) {
   JpegRowDecoder decoder(data, size);
+  const bool canSplit = decoder.CanSplit();
   decoder.Start();
   TPicture picture(decoder.Width(), decoder.Height(), decoder.Greyscale() ? PixelFormat::k8Bit : PixelFormat::k24Bit,
                    decoder.ColorTable());
   if (picture.Empty()) return picture;
-  if (decoder.Greyscale())
+  if (decoder.Greyscale()) {
     decoder.ReadIndexRows(picture.Row(0), picture.RowBytes(), picture.Height());
-  else
-    decoder.ReadRows(picture.Row(0), picture.RowBytes(), picture.Height());
+    return picture;
+  }
+  const int height = picture.Height();
+  const SplitSetting setting = SplitFromEnvironment();
+  int split = height;
+  if (canSplit && !setting.off) {
+    split = setting.row ? *setting.row : int(height * JpegSplitFraction(std::int64_t(picture.Width()) * height) + 0.5);
+    if (split == 0 && !setting.row) split = height;
+  }
+  if (split >= height) {
+    decoder.ReadRows(picture.Row(0), picture.RowBytes(), height);
+    return picture;
+  }
+
+  std::exception_ptr lowerError;
+  std::uint8_t* const lowerRows = picture.Row(split);
+  auto decodeLower = [&] {
+    try {
+      JpegRowDecoder lower(data, size);
+      lower.Skip(split);
+      lower.ReadRows(lowerRows, picture.RowBytes(), height - split);
+    } catch (...) {
+      lowerError = std::current_exception();
+    }
+  };
+  std::thread second;
+  try {
+    second = std::thread(decodeLower);
+  } catch (const std::system_error&) {
+    decodeLower();  // no thread to be had: the same work in turn
+  }
+  std::exception_ptr upperError;
+  try {
+    if (split > 0) decoder.ReadRows(picture.Row(0), picture.RowBytes(), split);
+  } catch (...) {
+    upperError = std::current_exception();
+  }
+  if (second.joinable()) second.join();
+  if (upperError) std::rethrow_exception(upperError);
+  if (lowerError) std::rethrow_exception(lowerError);
   return picture;
 }
+
+JpegRows::JpegRows(const std::uint8_t* data, std::size_t size, int firstRow)
+    : data_(data), size_(size), firstRow_(firstRow), decoder_(data, size) {}
+
+int JpegRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
+  if (!skipped_) {
+    decoder_.Skip(firstRow_);
+    skipped_ = true;
+  }
+  return decoder_.ReadRows(out, stride, count);
+}
+
+double JpegRows::SplitFraction() const { return JpegSplitFraction(std::int64_t(Width()) * Height()); }
+
+std::unique_ptr<RowSource> JpegRows::RowsFrom(int row) { return std::make_unique<JpegRows>(data_, size_, row); }
 
 TPicture LoadJpegFile(const std::string& path) {
   const FileBytes bytes = ReadFileBytes(path);

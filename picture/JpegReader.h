@@ -13,6 +13,7 @@
 
 #include "colour/ColorConv.h"
 #include "picture/Picture.h"
+#include "platform/RowSource.h"
 
 namespace gw {
 
@@ -45,6 +46,17 @@ class JpegRowDecoder {
 
   int RowsRead() const;
 
+  // Whether a second decoder over the same bytes can skip to any row and give the rows from
+  // there exactly as this one does: a colour file in one scan. Greyscale files are dithered
+  // with an error that runs down the rows, and a file in several scans is read whole before
+  // its first row comes out, so neither gains from a second decoder.
+  bool CanSplit() const;
+
+  // Starts, and passes over the next `rows` rows: their data is read (and its errors are
+  // those of a full decode) but no pixel is made. The rows after come out as a full decode
+  // gives them.
+  void Skip(int rows);
+
   // Decodes up to `count` next rows, top to bottom, as 24-bit blue, green, red, the rows
   // `stride` bytes apart; greyscale through ColorTable(). Returns how many rows it gave,
   // 0 once every row has been read.
@@ -59,9 +71,38 @@ class JpegRowDecoder {
   std::unique_ptr<detail::JpegState> s_;
 };
 
+// A JPEG's rows as a RowSource, decoded a few at a time, over bytes that outlive it. Where the
+// file CanSplit, RowsFrom gives a second decoder over the same bytes that skips to its row.
+class JpegRows : public RowSource {
+ public:
+  // `firstRow`: the rows above it are skipped (see JpegRowDecoder::Skip) at the first read.
+  JpegRows(const std::uint8_t* data, std::size_t size, int firstRow = 0);
+  int Width() const override { return decoder_.Width(); }
+  int Height() const override { return decoder_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override;
+  bool CanSplit() const override { return firstRow_ == 0 && decoder_.CanSplit(); }
+  double SplitFraction() const override;
+  std::unique_ptr<RowSource> RowsFrom(int row) override;
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  int firstRow_;
+  bool skipped_ = false;
+  JpegRowDecoder decoder_;
+};
+
 // The whole picture: 24-bit colour, or for greyscale files 8 bits per pixel whose colour
-// table holds the decoder's grey levels.
+// table holds the decoder's grey levels. A large file that CanSplit is decoded on two threads,
+// the lower rows by a second decoder, with the same pixels and the same error as one decoder
+// (the upper part's error first, being earlier in the file); the second thread is joined
+// before the call returns, also on an error. GLYPHWEAVE_SPLIT forces or forbids the split.
 TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size);
+
+// Where DecodeJpeg and a streamed conversion split a picture of this many pixels: the first
+// row of the second decoder, as a fraction of the height, or 0 for a picture too small to gain
+// from a second thread. The environment's setting is not applied here.
+double JpegSplitFraction(std::int64_t pixels);
 
 // DecodeJpeg over a file's content; "Cannot open file "%s". %s" when it cannot be read.
 TPicture LoadJpegFile(const std::string& path);

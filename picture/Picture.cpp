@@ -202,6 +202,12 @@ std::unique_ptr<Bitmap24> TPicture::ToBitmap24() const {
   return bitmap;
 }
 
+int PictureRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
+  int n = 0;
+  for (; n < count && next_ < picture_.Height(); ++n, ++next_) picture_.RowToBgr(next_, out + stride * std::size_t(n));
+  return n;
+}
+
 void TPicture::SetSize(int width, int height) {
   if (width == width_ && height == height_) return;
   TPicture next(width, height, format_, table_, masks_);

@@ -10,6 +10,7 @@
 
 #include "colour/ColorConv.h"
 #include "platform/Bitmap24.h"
+#include "platform/RowSource.h"
 
 namespace gw {
 
@@ -84,6 +85,21 @@ class TPicture {
   BitMasks masks_;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t> pixels_;
+};
+
+// The picture's rows as 24-bit colour, as ToBitmap24 gives them, read a few at a time: a
+// conversion of a large picture needs no second copy of it. The picture must not change while
+// its rows are read.
+class PictureRows : public RowSource {
+ public:
+  explicit PictureRows(const TPicture& picture) : picture_(picture) {}
+  int Width() const override { return picture_.Width(); }
+  int Height() const override { return picture_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override;
+
+ private:
+  const TPicture& picture_;
+  int next_ = 0;
 };
 
 // Draws a decoded picture onto the picture so that it covers it whole. An empty picture

@@ -10,11 +10,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "app/ClipboardData.h"
 #include "app/TextPane.h"
 #include "convert/ColourPass.h"
+#include "platform/Bitmap24.h"
 #include "platform/GlyphRasteriser.h"
 
 using gw::TColor;
@@ -124,10 +126,17 @@ class TextPaneTest : public QObject {
       TextPane& pane = Fresh(lines);
       QCOMPARE(pane.Model().Length(), qint64(height * (width + 2)));
       SelectingView selecting(pane);
+      // The colours the run gives the pass: each pixel's, after the hue round trip.
+      std::vector<TColor> colours;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* px = working.ScanLine(y) + 3 * x;
+          colours.push_back(gw::PassColour({.Blue = px[0], .Green = px[1], .Red = px[2]}));
+        }
       if (direct)
-        gw::ColourPass(working, pane);
+        gw::ColourPass(colours.data(), width, height, pane);
       else
-        gw::ColourPass(working, selecting);
+        gw::ColourPass(colours.data(), width, height, selecting);
       if (!direct) QCOMPARE(selecting.selected, positions);
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

@@ -163,6 +163,26 @@ TEST(Streaming, ColoursAreThoseOfTheColourPass) {
   GW_REQUIRE_CORPUS();
 }
 
+// A JPEG read in two parts, the lower one by a second decoder on a thread of its own (holding
+// shrunk rows where the run shrinks), converts to the same bytes as one decoder, at any line.
+TEST(Streaming, ASplitDecodeConvertsAsOneDecoderDoes) {
+  GW_REQUIRE_CORPUS();
+  const std::string picture = CorpusPath("jpeg/testorig.jpg");  // 227 x 149, colour, one scan
+  const std::vector<std::vector<std::string>> settings = {
+      {}, {"--hshrink", "33", "--vshrink", "50"}, {"-f", "ansi"}, {"-f", "ansi", "--hshrink", "50", "--vshrink", "7"}};
+  for (const std::vector<std::string>& s : settings) {
+    std::vector<std::string> args = s;
+    args.insert(args.end(), {"--seed", "3", picture});
+    const CliResult single = RunCli(args, {{"GLYPHWEAVE_SPLIT=off"}});
+    ASSERT_EQ(single.status, 0) << single.err;
+    for (const char* split : {"0", "1", "5", "74", "147", "148"}) {
+      const CliResult r = RunCli(args, {{std::string("GLYPHWEAVE_SPLIT=") + split}});
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.out == single.out) << ::testing::PrintToString(s) << " split at " << split;
+    }
+  }
+}
+
 // A pipe is read as it comes, with the same result as the file.
 TEST(Streaming, AJpegFromAPipeGivesWhatTheFileGives) {
   TempDir dir;

@@ -1,15 +1,15 @@
-// The colour the tool gives a character must be the colour pass's, for every colour there is.
+// The colour the fast form gives a character must be the colour pass's, for every colour there is.
 #include <gtest/gtest.h>
 
-#include "cli/PassColourFast.h"
 #include "convert/ColourPass.h"
+#include "convert/PassColourFast.h"
 
 namespace gw::test {
 namespace {
 
 TEST(PassColourFast, EqualsThePassForEveryColour) {
-  const cli::PassColourFast fast;
-  cli::CachedPassColour cached(fast);  // every colour once, and again: entries are replaced all along
+  const PassColourFast fast;
+  CachedPassColour cached(fast);  // every colour once, and again: entries are replaced all along
   long mismatches = 0;
   for (int r = 0; r < 256; ++r)
     for (int g = 0; g < 256; ++g)

@@ -1,4 +1,4 @@
-#include "cli/BandReader.h"
+#include "convert/BandReader.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace gw::cli {
+namespace gw {
 
 namespace {
 
@@ -80,13 +80,12 @@ class BandQueue {
 };
 
 void Work(Band& band, const BandWork& work, int side) {
-  if (band.rows > 0 && work && !band.worked) work(band, side);
-  band.worked = true;
+  if (!band.worked) band.worked = band.rows == 0 || !work || work(band, side);
 }
 
 }  // namespace
 
-void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
+void ReadInBands(RowSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
                  const BandWork& work, const BandConsumer& consume) {
   const std::size_t stride = std::size_t(source.Width()) * 3;
   if (!threaded) {
@@ -141,4 +140,4 @@ bool UseReadingThread(std::int64_t pixels) {
   return pixels >= (std::int64_t(1) << 20) && std::thread::hardware_concurrency() > 1;
 }
 
-}  // namespace gw::cli
+}  // namespace gw

@@ -10,7 +10,7 @@
 
 #include "colour/ColorConv.h"
 
-namespace gw::cli {
+namespace gw {
 
 class PassColourFast {
  public:
@@ -90,4 +90,4 @@ class CachedPassColour {
   std::vector<Entry> entries_;
 };
 
-}  // namespace gw::cli
+}  // namespace gw

@@ -9,10 +9,10 @@
 #include <functional>
 #include <vector>
 
-#include "cli/PictureSource.h"
 #include "colour/ColorConv.h"
+#include "platform/RowSource.h"
 
-namespace gw::cli {
+namespace gw {
 
 struct Band {
   std::vector<std::uint8_t> pixels;  // rows of blue, green, red, `stride` bytes apart
@@ -27,17 +27,20 @@ struct Band {
 // Work on a band that may run on either side: on the reading side right after the band was
 // read, or on the calling side when that side would otherwise wait for the band. `side` is 0
 // on the reading thread and 1 on the calling one, so that each can keep state of its own.
-using BandWork = std::function<void(Band&, int side)>;
+// Returns whether it did the work: work that depends on what `prepare` decides declines until
+// then, and the calling side, which only consumes after `prepare`, does it.
+using BandWork = std::function<bool(Band&, int side)>;
 using BandConsumer = std::function<void(const Band&)>;
 
 // Reads every row of `source`, top to bottom, in bands of up to `bandRows` rows, runs `work`
-// (when given) on each, on whichever side is free, and hands it to `consume`. `prepare` runs first on the calling
-// thread (with `threaded`, while the first bands are read). An error from any of them ends the call and passes on; a
-// reading thread is always stopped and joined before it does.
-void ReadInBands(PictureSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
+// (when given) on each, on whichever side is free, and hands it to `consume`. `prepare` runs
+// first on the calling thread (with `threaded`, while the first bands are read). An error from
+// any of them ends the call and passes on; a reading thread is always stopped and joined
+// before it does.
+void ReadInBands(RowSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
                  const BandWork& work, const BandConsumer& consume);
 
 // Whether a picture of this many pixels is read on a second thread.
 bool UseReadingThread(std::int64_t pixels);
 
-}  // namespace gw::cli
+}  // namespace gw

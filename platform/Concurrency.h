@@ -1,0 +1,23 @@
+// How much of a picture's work goes to a second core. Both choices can be forced from the
+// environment, so that tests can hold each path against the other on small pictures:
+//   GLYPHWEAVE_THREADS=1 keeps all of it on the calling thread, 2 gives a conversion's reading
+//   a thread of its own whatever the picture's size;
+//   GLYPHWEAVE_SPLIT=off keeps a JPEG on one decoder, GLYPHWEAVE_SPLIT=N has a second decoder
+//   start at row N (of the picture, or of the shrunk picture when a conversion shrinks it)
+//   wherever a file can be split. A picture too short for that row is not split.
+#pragma once
+
+#include <optional>
+
+namespace gw {
+
+// The forced number of threads, 0 when the environment forces none.
+int ForcedThreads();
+
+struct SplitSetting {
+  bool off = false;        // one decoder only
+  std::optional<int> row;  // where the second decoder starts; none: chosen by size
+};
+SplitSetting SplitFromEnvironment();
+
+}  // namespace gw

@@ -45,6 +45,8 @@ TMainForm::TMainForm() : TForm("Glyphweave", Border::Sizeable) {
   connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
   connect(ConvertButton, &QPushButton::clicked, this, guarded(&TMainForm::ConvertButtonClick));
   Splitter1->OnMoved = guarded(&TMainForm::Splitter1Moved);
+  // A frame that arrives after the first show changes the outer size the layout rule works on.
+  OnFrameChanged = [this] { FormResize(); };
 
   // Components are known by the names of their fields.
   const std::pair<QObject*, const char*> names[] = {

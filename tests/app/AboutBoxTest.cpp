@@ -2,9 +2,11 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QtTest>
 
+#include "TestSupport.h"
 #include "app/AboutBox.h"
 
 using namespace gw;
@@ -35,6 +37,13 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box->Label2->text(), WithoutScheme(GLYPHWEAVE_AUTHOR_URL));
     QCOMPARE(box->Label3->text(), QString(GLYPHWEAVE_RELEASE_DATE));
     QCOMPARE(box->Label2->cursor().shape(), Qt::PointingHandCursor);
+  }
+
+  // Centred on the screen by its outer size, frame included, once the frame is known.
+  void centredByItsOuterSize() {
+    QVERIFY(test::WaitForFrame(box));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QTRY_COMPARE(box->frameGeometry().topLeft(), CentredPosition(screen.size(), box->frameGeometry().size()));
   }
 
   void linkShowsTheAddressWithoutItsScheme() {

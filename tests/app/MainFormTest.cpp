@@ -26,9 +26,8 @@ class MainFormTest : public QObject {
   QTemporaryDir dir;
 
   void ResizeOuter(int width, int height = 397) {
-    form->resize(width, height);  // without a window manager the outer size is the window's
-    QCoreApplication::processEvents();
-    QCOMPARE(form->OuterWidth(), width);
+    form->resize(QSize(width, height).shrunkBy(form->windowHandle()->frameMargins()));
+    QTRY_COMPARE(form->OuterSize(), QSize(width, height));
   }
 
   // Drags the splitter by dx and releases it.
@@ -52,12 +51,16 @@ class MainFormTest : public QObject {
     form = std::make_unique<TMainForm>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(test::WaitForFrame(form.get()));
+    QTRY_COMPARE(form->frameGeometry().size(), QSize(769, 397));
   }
   void cleanup() { form.reset(); }
 
   void designedLayout() {
     QCOMPARE(form->windowTitle(), QString("Glyphweave"));
+    // The outer size, frame included, whether or not a window manager gives the window a frame.
     QCOMPARE(form->frameGeometry().size(), QSize(769, 397));
+    QCOMPARE(form->OuterSize(), QSize(769, 397));
     QCOMPARE(form->ScrollBoxRatio, 378.0 / 769.0);
     QCOMPARE(form->Panel1->geometry(), QRect(0, 0, 761, 297));
     QCOMPARE(form->ScrollBox1->geometry(), QRect(1, 1, 378, 295));

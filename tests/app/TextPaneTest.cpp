@@ -366,7 +366,8 @@ class TextPaneTest : public QObject {
     QCOMPARE(inks(3, 1), QSet<QRgb>{0x000000});
 
     // The colour pass ends by selecting its last character, which brings it into view; the
-    // selection is not shown while the pane has no focus.
+    // selection is not shown while the pane has no focus (which a window manager gives a new window).
+    pane.clearFocus();
     pane.SelectCharacter(pane.Model().LineStart(420) + 250);
     QCOMPARE(inks(420, 250), QSet<QRgb>{0x0000FF});
     QVERIFY(pane.verticalScrollBar()->value() > 0);

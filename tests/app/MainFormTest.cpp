@@ -155,6 +155,32 @@ class MainFormTest : public QObject {
     QCOMPARE(form->ScrollBox1->verticalScrollBar()->maximum(), 0);
   }
 
+  // In the text pane, Tab and Shift+Tab move the focus on and Alt+F opens the File menu, as
+  // from every other control; none of them changes the text. The keys go through the window
+  // system's path, to whichever control has the focus.
+  void keysOfTheWindowReachItFromTheTextPane() {
+    LoadSmallPicture(20, 10);  // Convert, the next stop after the pane, takes the focus once enabled
+    form->RichEdit1->AppendLine("text art");
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const auto focusPane = [&] {
+      form->RichEdit1->setFocus(Qt::MouseFocusReason);
+      QTRY_VERIFY(form->RichEdit1->hasFocus());
+    };
+    focusPane();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->ConvertButton);
+    focusPane();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(QApplication::focusWidget() != form->RichEdit1);
+    focusPane();
+    QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form->File1->isVisible());
+    QTest::keyClick(form->File1, Qt::Key_Escape);
+    QTRY_VERIFY(!form->File1->isVisible());
+    QCOMPARE(form->RichEdit1->Model().Length(), qint64(10));
+    QCOMPARE(std::string(form->RichEdit1->Model().LineText(0)), std::string("text art"));
+  }
+
   void optionsAndAboutAreBroughtToTheFront() {
     form->Options1->trigger();
     QVERIFY(QTest::qWaitForWindowActive(OptionsForm));

@@ -162,11 +162,14 @@ class TextPaneTest : public QObject {
     QCOMPARE(Saved(pane), std::string("abcdef\r\n"));
     QCOMPARE(pane.Model().Caret(), qint64(3));
 
+    // Tab, Shift+Tab and Alt with a letter type nothing: they belong to the window.
     QTest::keyClicks(&pane, "X");
     QTest::keyClick(&pane, Qt::Key_Tab);
-    QCOMPARE(Saved(pane), std::string("abcX\tdef\r\n"));
+    QTest::keyClick(&pane, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(&pane, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(Saved(pane), std::string("abcXdef\r\n"));
     QCOMPARE(pane.Model().ColourAt(0, 3), gw::TextModel::kDefaultColour);
-    QCOMPARE(pane.Model().ColourAt(0, 7), TColor(0xFF0000));
+    QCOMPARE(pane.Model().ColourAt(0, 6), TColor(0xFF0000));
 
     // Typing over a selection that spans a line break replaces it.
     Fresh({"ab", "cd"});

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -55,6 +56,8 @@ void TForm::ShowAndRaise() {
 void TForm::SetKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton) {
   defaultButton_ = defaultButton;
   cancelButton_ = cancelButton;
+  // Drawn as the default button too, so the look says what Enter does.
+  if (auto* push = qobject_cast<QPushButton*>(defaultButton)) push->setDefault(true);
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }

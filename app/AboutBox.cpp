@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "widgets/GuardedConnect.h"
 #include "widgets/Panel.h"
 #include "widgets/UiFont.h"
 
@@ -64,7 +65,7 @@ TAboutBox::TAboutBox() : TForm("About", Border::Dialog) {
       {Label2, "Label2"}, {Label3, "Label3"},           {OKButton, "OKButton"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("AboutBox");
-  connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+  GuardedConnect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
   // OK is the default button; with no cancel button, Escape does nothing.
   SetKeyButtons(OKButton, nullptr);
 }
@@ -88,7 +89,7 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() != Qt::LeftButton) break;
         if (std::exchange(inDoubleClick_, false)) return true;
         if (Label2->rect().contains(mouse->position().toPoint())) {
-          Label2Click();
+          Guard(this, [this] { Label2Click(); });
           return true;
         }
         break;

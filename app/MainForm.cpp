@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <utility>
 
 #include "app/AboutBox.h"
@@ -15,7 +16,7 @@
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
 #include "widgets/Accelerators.h"
-#include "widgets/ErrorBox.h"
+#include "widgets/GuardedConnect.h"
 #include "widgets/Panel.h"
 #include "widgets/ScrollBox.h"
 #include "widgets/Splitter.h"
@@ -24,27 +25,27 @@ namespace gw {
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm() : TForm("Glyphweave", Border::Sizeable) {
+TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
+    : TForm("Glyphweave", Border::Sizeable), options_(options), about_(about) {
+  // A stand-in font is no error: the program goes on, and says so where it was started from.
+  if (font_.Substituted())
+    std::cerr << "glyphweave: " << FontSubstitutedText(font_.PreferredFamily(), font_.FamilyName()) << '\n';
   SetOuterSize(769, 397);
   BuildMenu();
   BuildPanes();
   ConvertButton = new QPushButton("Convert", Client());
   ConvertButton->setGeometry(296, 304, 169, 33);
-  ConvertButton->setEnabled(false);
+  UpdateActions();
   setTabOrder(RichEdit1, ConvertButton);
   setAcceptDrops(true);
 
-  // Every command runs under the error box: whatever it throws ends it and is shown.
-  auto guarded = [this](void (TMainForm::*handler)()) {
-    return [this, handler] { Guard(this, [&] { (this->*handler)(); }); };
-  };
-  connect(LoadPicture1, &QAction::triggered, this, guarded(&TMainForm::LoadPicture1Click));
-  connect(SaveText1, &QAction::triggered, this, guarded(&TMainForm::SaveText1Click));
-  connect(Options1, &QAction::triggered, this, guarded(&TMainForm::Options1Click));
-  connect(Exit1, &QAction::triggered, this, guarded(&TMainForm::Exit1Click));
-  connect(About1, &QAction::triggered, this, guarded(&TMainForm::About1Click));
-  connect(ConvertButton, &QPushButton::clicked, this, guarded(&TMainForm::ConvertButtonClick));
-  Splitter1->OnMoved = guarded(&TMainForm::Splitter1Moved);
+  GuardedConnect(LoadPicture1, &QAction::triggered, this, &TMainForm::LoadPicture1Click);
+  GuardedConnect(SaveText1, &QAction::triggered, this, &TMainForm::SaveText1Click);
+  GuardedConnect(Options1, &QAction::triggered, this, &TMainForm::Options1Click);
+  GuardedConnect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
+  GuardedConnect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+  GuardedConnect(ConvertButton, &QPushButton::clicked, this, &TMainForm::ConvertButtonClick);
+  Splitter1->OnMoved = Guarded(this, [this] { Splitter1Moved(); });
   // A frame that arrives after the first show changes the outer size the layout rule works on.
   OnFrameChanged = [this] { FormResize(); };
 
@@ -131,28 +132,23 @@ void TMainForm::Splitter1Moved() {
   ScrollBoxRatio = static_cast<double>(ScrollBox1->width()) / OuterWidth();
 }
 
-void TMainForm::Options1Click() { OptionsForm->ShowAndRaise(); }
+void TMainForm::Options1Click() { options_.ShowAndRaise(); }
 
-void TMainForm::About1Click() { AboutBox->ShowAndRaise(); }
+void TMainForm::About1Click() { about_.ShowAndRaise(); }
 
 void TMainForm::Exit1Click() { close(); }
 
+void TMainForm::UpdateActions() { ConvertButton->setEnabled(loaded_ && !converting_); }
+
 void TMainForm::resizeEvent(QResizeEvent* event) {
   TForm::resizeEvent(event);
-  FormResize();
+  Guard(this, [this] { FormResize(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program at once, whatever other window is open.
   event->accept();
   QCoreApplication::exit(0);
-}
-
-void CreateForms() {
-  MainForm = new TMainForm;
-  MainForm->show();
-  OptionsForm = new TOptionsForm;
-  AboutBox = new TAboutBox;
 }
 
 }  // namespace gw

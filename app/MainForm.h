@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "convert/ConvertRun.h"
@@ -23,6 +24,8 @@ namespace gw {
 class TextPane;
 class TImage;
 class TOpenPictureDialog;
+class TOptionsForm;
+class TAboutBox;
 class TPanel;
 class TScrollBox;
 class TSplitter;
@@ -31,7 +34,9 @@ class TMainForm : public TForm {
   Q_OBJECT
 
  public:
-  TMainForm();
+  // The options the conversion reads and the about window the menu shows; both must outlive
+  // the main window.
+  TMainForm(TOptionsForm& options, TAboutBox& about);
   ~TMainForm() override;
 
   TPanel* Panel1;
@@ -73,7 +78,7 @@ class TMainForm : public TForm {
   std::function<std::optional<QString>()> AskPictureFile;
   std::function<std::optional<QString>()> AskTextFile;
 
-  const TPicture& Picture() const { return picture_; }
+  const TPicture& Picture() const { return *picture_; }
   const RunState& LastRun() const { return runState_; }
 
  protected:
@@ -86,22 +91,27 @@ class TMainForm : public TForm {
   void BuildMenu();
   void BuildPanes();
   void ShowPicture();
+  // What is enabled follows from the state alone, decided here and nowhere else.
+  void UpdateActions();
   std::optional<QString> RunPictureDialog();
   std::optional<QString> RunSaveDialog();
 
+  TOptionsForm& options_;
+  TAboutBox& about_;
   GlyphRasteriser font_;
-  TPicture picture_;
+  // Never changed once made: the image control shows it without a copy, and a load makes
+  // a new one.
+  std::shared_ptr<const TPicture> picture_ = std::make_shared<const TPicture>();
   std::optional<Random> random_;
   RunState runState_;
   TOpenPictureDialog* pictureDialog_ = nullptr;
   QString lastTextName_;
+  // A load has succeeded (the picture may be empty: another extension loads nothing).
+  bool loaded_ = false;
+  bool converting_ = false;
 };
 
-// The one main window of the program.
+// The one main window of the program, while TForms keeps it.
 extern TMainForm* MainForm;
-
-// Makes the program's three windows in their order (main, options, about), each the one
-// global instance of its class, and shows the main window.
-void CreateForms();
 
 }  // namespace gw

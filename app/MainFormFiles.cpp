@@ -18,7 +18,7 @@
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
 #include "picture/PictureFile.h"
-#include "widgets/ErrorBox.h"
+#include "widgets/GuardedConnect.h"
 #include "widgets/ScrollBox.h"
 
 namespace gw {
@@ -44,18 +44,15 @@ void TMainForm::LoadPicture1Click() {
 }
 
 void TMainForm::LoadPicture(const QString& path) {
-  // The image control shows the picture's own pixels; it lets go of them while the picture
-  // may change, and takes them again whatever the load's outcome.
-  Image1->SetPicture(QImage());
-  try {
-    LoadPictureFile(picture_, NativePath(path));
-  } catch (...) {
-    ShowPicture();
-    throw;
-  }
+  // A load keeps of the present picture only what it reads: its format, which a JPEG is
+  // drawn in (its pixels are all drawn over). A failed load leaves the picture as it was.
+  auto next = std::make_shared<TPicture>(
+      picture_->Empty() ? TPicture() : TPicture(1, 1, picture_->Format(), picture_->ColorTable(), picture_->Masks()));
+  if (LoadPictureFile(*next, NativePath(path))) picture_ = std::move(next);
   ShowPicture();
   CenterImage();
-  ConvertButton->setEnabled(true);
+  loaded_ = true;
+  UpdateActions();
 }
 
 void TMainForm::ShowPicture() { Image1->SetPicture(PictureImage(picture_)); }
@@ -90,18 +87,20 @@ std::optional<QString> TMainForm::RunSaveDialog() {
 }
 
 void TMainForm::ConvertButtonClick() {
-  ConvertButton->setEnabled(false);
+  converting_ = true;
+  UpdateActions();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // Also after a failed run the button works again: the picture is still there to convert.
   struct Finish {
-    QPushButton* button;
+    TMainForm& form;
     ~Finish() {
       QApplication::restoreOverrideCursor();
-      button->setEnabled(true);
+      form.converting_ = false;
+      form.UpdateActions();
     }
-  } finish{ConvertButton};
-  const OptionsFormReader options(*OptionsForm);
-  ConvertRun(picture_.ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
+  } finish{*this};
+  const OptionsFormReader options(options_);
+  ConvertRun(picture_->ToBitmap24(), options, font_, *RichEdit1, *random_, runState_);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
@@ -113,7 +112,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
   if (!file) return;
   event->acceptProposedAction();
   // Loaded once the drop has finished, so that an error box does not hold up the file manager.
-  QTimer::singleShot(0, this, [this, path = *file] { Guard(this, [&] { LoadPicture(path); }); });
+  QTimer::singleShot(0, this, Guarded(this, [this, path = *file] { LoadPicture(path); }));
 }
 
 }  // namespace gw

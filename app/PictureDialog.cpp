@@ -126,15 +126,14 @@ std::optional<QString> TOpenPictureDialog::Execute() {
 void TOpenPictureDialog::ShowPreview(const QString& path) {
   if (path == previewPath_ && !path.isEmpty()) return;
   previewPath_ = path;
-  picture_ = TPicture();
   image_ = QImage();
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     try {
-      LoadPictureFile(picture_, QFile::encodeName(path).toStdString());
-      image_ = PictureImage(picture_);
+      auto picture = std::make_shared<TPicture>();
+      LoadPictureFile(*picture, QFile::encodeName(path).toStdString());
+      image_ = PictureImage(std::move(picture));
     } catch (const std::exception&) {
       // A file that cannot be read shows as no picture; choosing it reports why.
-      picture_ = TPicture();
       image_ = QImage();
     }
   }

@@ -49,8 +49,7 @@ class TOpenPictureDialog : public TFileDialog {
   void OpenPreviewWindow();
 
  private:
-  TPicture picture_;
-  QImage image_;
+  QImage image_;  // keeps the previewed picture alive
   QLabel* pictureLabel_;
   TPreviewPane* pane_;
   QToolButton* previewButton_;

@@ -2,11 +2,10 @@
 #include <QIcon>
 #include <QPixmap>
 #include <exception>
+#include <optional>
 
-#include "app/AboutBox.h"
+#include "app/Forms.h"
 #include "app/GlyphweaveIcon.xpm"
-#include "app/MainForm.h"
-#include "options/OptionsForm.h"
 #include "widgets/Application.h"
 #include "widgets/ErrorBox.h"
 
@@ -16,19 +15,14 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QPixmap(kGlyphweaveIcon)));
   // The main window alone decides when the program ends.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Before the message loop no handler's guard is there: a window that cannot be made (no font
+  // gives the text pane its cell width) is reported here, and the program ends.
+  std::optional<gw::TForms> forms;
   try {
-    gw::CreateForms();
+    forms.emplace();
   } catch (const std::exception& e) {
-    // Before the message loop no handler's guard is there: a window that cannot be made (no
-    // font gives the text pane its cell width) is reported here, and the program ends.
     gw::ShowErrorBox(nullptr, gw::ErrorText(e));
-    delete gw::OptionsForm;
-    delete gw::MainForm;
     return 1;
   }
-  const int status = QApplication::exec();
-  delete gw::AboutBox;
-  delete gw::OptionsForm;
-  delete gw::MainForm;
-  return status;
+  return QApplication::exec();
 }

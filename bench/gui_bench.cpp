@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "app/AboutBox.h"
-#include "app/MainForm.h"
+#include "app/Forms.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
 
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
     std::printf("gui_bench: no picture given; bench/gui runs it on the 6028 x 3391 photo\n");
     return 0;
   }
-  gw::CreateForms();
+  const gw::TForms forms;
   for (int i = 0; i < 10; ++i) app.processEvents();
 
   QElapsedTimer t;
@@ -57,8 +56,5 @@ int main(int argc, char** argv) {
   std::printf("  Convert to first paint   %8.3f s\n", painted);
   std::printf("  peak memory              %8.1f MiB\n", PeakMiB());
   std::printf("seconds %.6f\npeak_mib %.1f\n", painted, PeakMiB());
-  delete gw::AboutBox;
-  delete gw::OptionsForm;
-  delete gw::MainForm;
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "options/OptionValues.h"
 #include "platform/Cp1252.h"
+#include "widgets/GuardedConnect.h"
 #include "widgets/UiFont.h"
 
 namespace gw {
@@ -92,10 +93,10 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("OptionsForm");
 
-  connect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
-  connect(BitBtn2, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
+  GuardedConnect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
+  GuardedConnect(BitBtn2, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
   SetKeyButtons(BitBtn1, BitBtn2);
-  OnActivate = [this] { FormActivate(); };
+  OnActivate = Guarded(this, [this] { FormActivate(); });
 }
 
 namespace {

@@ -17,19 +17,22 @@
 #include <csignal>
 
 #include "TestSupport.h"
+#include "app/Forms.h"
 #include "app/MainForm.h"
 #include "app/PictureDialog.h"
+#include "app/PictureImage.h"
 #include "app/TextPane.h"
 #include "convert/ColourPass.h"
 #include "options/OptionValues.h"
 #include "options/OptionsForm.h"
+#include "tests/support/Corpus.h"
 #include "widgets/ScrollBox.h"
 
 using namespace gw;
 
 namespace {
 
-const QString kCorpus = QStringLiteral(GLYPHWEAVE_CORPUS_DIR);
+const QString kCorpus = QString::fromStdString(test::CorpusDir());
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -48,6 +51,7 @@ class MainFormFilesTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir;
+  std::unique_ptr<TForms> forms;
   TMainForm* form = nullptr;
 
   QString Path(const QString& name) const { return dir.filePath(name); }
@@ -74,7 +78,7 @@ class MainFormFilesTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir.isValid());
-    CreateForms();
+    forms = std::make_unique<TForms>();
     form = MainForm;
     QVERIFY(QTest::qWaitForWindowExposed(form));
   }
@@ -182,6 +186,7 @@ class MainFormFilesTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QSize, size);
     QFETCH(QString, error);
+    if (!source.isEmpty()) GW_QREQUIRE_CORPUS();
     test::WriteBmp24(Path("before.bmp"), 5, 4, [](int, int) { return std::array<std::uint8_t, 3>{1, 2, 3}; });
     form->LoadPicture(Path("before.bmp"));
     form->ConvertButton->setEnabled(false);
@@ -201,6 +206,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void missingFileOrCancelChangesNothing() {
+    GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
     form->ConvertButton->setEnabled(false);
     const QString missing = Path("not-there.bmp");
@@ -213,7 +219,43 @@ class MainFormFilesTest : public QObject {
     QVERIFY(!form->ConvertButton->isEnabled());
   }
 
+  // The image on the screen shows the picture's own pixels and keeps the picture alive until
+  // its last copy goes; formats the screen cannot show as stored get pixels of their own.
+  void shownImageKeepsItsPicture_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("borrows");
+    QTest::newRow("24 bits") << int(PixelFormat::k24Bit) << true;
+    QTest::newRow("display format") << int(PixelFormat::kDevice) << true;
+    QTest::newRow("8 bits") << int(PixelFormat::k8Bit) << true;
+    QTest::newRow("1 bit") << int(PixelFormat::k1Bit) << true;
+    QTest::newRow("16 bits") << int(PixelFormat::k16Bit) << false;
+  }
+  void shownImageKeepsItsPicture() {
+    QFETCH(int, format);
+    QFETCH(bool, borrows);
+    const std::vector<TColorTriple> table{{.Blue = 0, .Green = 0, .Red = 0}, {.Blue = 30, .Green = 20, .Red = 10}};
+    auto picture = std::make_shared<TPicture>(2, 2, PixelFormat(format), table);
+    // Index 1 where the format has a table, otherwise a colour other than black.
+    const auto ink = std::uint8_t(PixelFormat(format) == PixelFormat::k8Bit ? 1 : 0xFF);
+    std::fill_n(picture->Row(0), picture->RowBytes(), ink);
+    const std::uint8_t* rows = picture->Row(0);
+    const std::weak_ptr<const TPicture> alive = picture;
+    QImage shown = PictureImage(picture);
+    const QRgb first = shown.pixel(0, 0);
+    QVERIFY(first != qRgb(0, 0, 0));
+    QCOMPARE(shown.constBits() == rows, borrows);
+    picture.reset();
+    QCOMPARE(!alive.expired(), borrows);
+    QCOMPARE(shown.pixel(0, 0), first);
+    QImage copy = shown;
+    shown = QImage();
+    QCOMPARE(!alive.expired(), borrows);
+    copy = QImage();
+    QVERIFY(alive.expired());
+  }
+
   void pictureDialogPreviewsAndAddsBmp() {
+    GW_QREQUIRE_CORPUS();
     TOpenPictureDialog dialog(nullptr);
     QCOMPARE(dialog.nameFilters(), QStringList{"Bitmap or JPEG (*.bmp *.jpg *.jpeg)"});
     QCOMPARE(dialog.defaultSuffix(), QString("bmp"));
@@ -296,6 +338,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void droppedFileLoads() {
+    GW_QREQUIRE_CORPUS();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(kCorpus + "/jpeg/testorig.jpg")});
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -307,6 +350,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void colouredConversionOfAPhoto() {
+    GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
     OptionsForm->CheckBox1->setChecked(true);
     form->ConvertButton->click();
@@ -323,6 +367,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void failedConversionLeavesTheButtonWorking() {
+    GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
     form->ConvertButton->click();
     const std::int64_t lines = form->RichEdit1->Model().LineCount();

@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "app/AboutBox.h"
+#include "app/Forms.h"
 #include "app/MainForm.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
@@ -22,6 +23,7 @@ using namespace gw;
 class MainFormTest : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<TForms> forms;
   std::unique_ptr<TMainForm> form;
   QTemporaryDir dir;
 
@@ -45,10 +47,10 @@ class MainFormTest : public QObject {
   }
 
  private slots:
-  void initTestCase() { CreateForms(); }
+  void initTestCase() { forms = std::make_unique<TForms>(); }
 
   void init() {
-    form = std::make_unique<TMainForm>();
+    form = std::make_unique<TMainForm>(*OptionsForm, *AboutBox);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(test::WaitForFrame(form.get()));
@@ -192,7 +194,11 @@ class MainFormTest : public QObject {
     form->About1->trigger();
     form->About1->trigger();
     QVERIFY(QTest::qWaitForWindowActive(AboutBox));
-    QCOMPARE(QApplication::topLevelWidgets().count(AboutBox), 1);
+    // The one about window, brought back, not a second one beside it.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget* w) { return qobject_cast<TAboutBox*>(w) && w->isVisible(); }),
+             1);
     AboutBox->hide();
   }
 

@@ -1,5 +1,6 @@
 // The widgets under the windows: the spin edit's reading, setting and clamping, its arrow
 // buttons and typing filter; accelerator letters; window placement; the error box.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "widgets/Application.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Form.h"
+#include "widgets/GuardedConnect.h"
 #include "widgets/SpinEdit.h"
 
 using namespace gw;
@@ -214,19 +216,47 @@ class WidgetsTest : public QObject {
   void errorBoxShowsTheCompletedTextWithErrorIconAndCaption() {
     QFETCH(int, kind);
     QFETCH(QString, shown);
-    bool after = false;
+    // The error ends the handler, not its caller: the code after Guard runs.
+    bool wentOn = false;
     const test::BoxReader box = test::ReadBox([&] {
-      Guard(nullptr, [&] {
-        if (kind == 0) throw Error(msg::kBitmapNotValid);
-        if (kind == 1) throw CannotOpenFile("/no/such.bmp", ENOENT);
-        throw std::bad_alloc();
-        after = true;
-      });
+      try {
+        Guard(nullptr, [&] {
+          if (kind == 0) throw Error(msg::kBitmapNotValid);
+          if (kind == 1) throw CannotOpenFile("/no/such.bmp", ENOENT);
+          throw std::bad_alloc();
+        });
+        wentOn = true;
+      } catch (...) {
+      }
     });
-    QVERIFY(!after);
+    QVERIFY(wentOn);
     QCOMPARE(box.title, QString("Glyphweave"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.text, shown);
+  }
+
+  // A connected handler's error is caught before it reaches the signal's emitter.
+  void errorInAConnectedHandlerIsShownAndTheEmitterGoesOn() {
+    QWidget window;
+    QAction action(&window);
+    int runs = 0;
+    GuardedConnect(&action, &QAction::triggered, &window, [&] {
+      ++runs;
+      throw Error(msg::kDivByZero);
+    });
+    bool wentOn = false;
+    const test::BoxReader box = test::ReadBox([&] {
+      try {
+        action.trigger();
+        wentOn = true;
+      } catch (...) {
+      }
+    });
+    QVERIFY(wentOn);
+    QCOMPARE(box.text, QString("Division by zero."));
+    const test::BoxReader again = test::ReadBox([&] { action.trigger(); });
+    QCOMPARE(again.text, QString("Division by zero."));
+    QCOMPARE(runs, 2);
   }
 
   void errorInAnyEventHandlerIsShownAndTheProgramGoesOn() {

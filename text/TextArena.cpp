@@ -1,4 +1,4 @@
-#include "app/TextArena.h"
+#include "text/TextArena.h"
 
 #include <sys/mman.h>
 

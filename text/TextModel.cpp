@@ -1,4 +1,4 @@
-#include "app/TextModel.h"
+#include "text/TextModel.h"
 
 #include <algorithm>
 #include <cstring>

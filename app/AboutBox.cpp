@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
-#include <algorithm>
 #include <utility>
 
 #include "widgets/GuardedConnect.h"
@@ -22,15 +21,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top) {
   auto* label = new QLabel(caption, parent);
   label->move(left, top);
   label->adjustSize();
-  return label;
-}
-
-// The credit line, the link and the date are settings of the build, so their widths vary: each
-// keeps the middle of the place it was drawn for, within the panel.
-QLabel* MakeCentredLabel(QWidget* parent, const QString& caption, int left, int top, int designedWidth) {
-  QLabel* label = MakeLabel(parent, caption, left, top);
-  const int centred = left + (designedWidth - label->width()) / 2;
-  label->move(std::max(2, centred), top);
   return label;
 }
 
@@ -59,12 +49,14 @@ TAboutBox::TAboutBox() : TForm("About", Border::Dialog) {
   SetTextColour(ProductName, QColor(0, 0, 128));
   ProductName->adjustSize();
   Version = MakeLabel(Panel1, "Version 1.1", 112, 48);
-  Label1 = MakeCentredLabel(Panel1, QStringLiteral(GLYPHWEAVE_CREDIT), 88, 80, 107);
-  Label2 = MakeCentredLabel(Panel1, WithoutScheme(AuthorUrl()), 56, 104, 169);
+  // The credit line, the link and the date are settings of the build: whatever their length,
+  // each label keeps its designed left edge and grows to the right, as labels do.
+  Label1 = MakeLabel(Panel1, QStringLiteral(GLYPHWEAVE_CREDIT), 88, 80);
+  Label2 = MakeLabel(Panel1, WithoutScheme(AuthorUrl()), 56, 104);
   SetTextColour(Label2, QColor(0, 0, 255));
   Label2->setCursor(Qt::PointingHandCursor);
   Label2->installEventFilter(this);
-  Label3 = MakeCentredLabel(Panel1, QStringLiteral(GLYPHWEAVE_RELEASE_DATE), 108, 136, 64);
+  Label3 = MakeLabel(Panel1, QStringLiteral(GLYPHWEAVE_RELEASE_DATE), 108, 136);
 
   OKButton = new QPushButton("OK", Client());
   OKButton->setGeometry(111, 180, 75, 25);
@@ -86,11 +78,24 @@ void TAboutBox::Label2Click() {
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Label2 && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-      Label2->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-    Guard(this, [this] { Label2Click(); });
-    return true;
+  if (watched == Label2) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+      case QEvent::MouseButtonDblClick:
+        // The second press of a double-click is no new click: the page opens once.
+        if (mouse->button() == Qt::LeftButton) inDoubleClick_ = true;
+        return true;
+      case QEvent::MouseButtonRelease:
+        if (mouse->button() != Qt::LeftButton) break;
+        if (std::exchange(inDoubleClick_, false)) return true;
+        if (Label2->rect().contains(mouse->position().toPoint())) {
+          Guard(this, [this] { Label2Click(); });
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
   }
   return TForm::eventFilter(watched, event);
 }

@@ -35,6 +35,9 @@ class TAboutBox : public TForm {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool inDoubleClick_ = false;
 };
 
 // The one about window of the program, made at start-up.

@@ -46,6 +46,8 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
   GuardedConnect(About1, &QAction::triggered, this, &TMainForm::About1Click);
   GuardedConnect(ConvertButton, &QPushButton::clicked, this, &TMainForm::ConvertButtonClick);
   Splitter1->OnMoved = Guarded(this, [this] { Splitter1Moved(); });
+  // A frame that arrives after the first show changes the outer size the layout rule works on.
+  OnFrameChanged = [this] { FormResize(); };
 
   // Components are known by the names of their fields.
   const std::pair<QObject*, const char*> names[] = {

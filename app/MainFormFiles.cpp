@@ -73,7 +73,7 @@ void TMainForm::SaveText(const QString& path) {
 }
 
 std::optional<QString> TMainForm::RunSaveDialog() {
-  QFileDialog dialog(this);
+  TFileDialog dialog(this);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

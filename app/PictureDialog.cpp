@@ -1,10 +1,13 @@
 #include "app/PictureDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialog>
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -61,7 +64,16 @@ class TPreviewPane : public QWidget {
   QImage scaled_;
 };
 
-TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
+void TFileDialog::done(int result) {
+  for (QCompleter* completer : findChildren<QCompleter*>()) {
+    completer->popup()->hide();
+    // A folder read after this point finds no pending prefix to complete.
+    completer->setCompletionPrefix(QString());
+  }
+  QFileDialog::done(result);
+}
+
+TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : TFileDialog(parent) {
   setOption(QFileDialog::DontUseNativeDialog);
   setOption(QFileDialog::HideNameFilterDetails);
   setAcceptMode(QFileDialog::AcceptOpen);
@@ -88,18 +100,32 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : QFileDialog(parent) {
     grid->addWidget(side, 0, grid->columnCount(), grid->rowCount(), 1);
 
   connect(previewButton_, &QToolButton::clicked, this, &TOpenPictureDialog::OpenPreviewWindow);
+  // The preview follows the file the list holds as current and the name in the name field,
+  // however either got there: a click, typing, or the dialog reopening on the last name.
   connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::ShowPreview);
+  nameEdit_ = findChild<QLineEdit*>("fileNameEdit");
+  if (nameEdit_)
+    connect(nameEdit_, &QLineEdit::textChanged, this, [this](const QString& name) { ShowPreview(TypedFile(name)); });
+}
+
+QString TOpenPictureDialog::TypedFile(const QString& name) const {
+  if (name.isEmpty()) return QString();
+  const QString path = QFileInfo(name).isAbsolute() ? name : directory().filePath(name);
+  if (QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).isFile()) return path + "." + defaultSuffix();
+  return path;
 }
 
 std::optional<QString> TOpenPictureDialog::Execute() {
   if (!lastName_.isEmpty()) selectFile(lastName_);
-  ShowPreview(QString());
+  ShowPreview(nameEdit_ ? TypedFile(nameEdit_->text()) : QString());
   if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) return std::nullopt;
   lastName_ = selectedFiles().first();
   return lastName_;
 }
 
 void TOpenPictureDialog::ShowPreview(const QString& path) {
+  if (path == previewPath_ && !path.isEmpty()) return;
+  previewPath_ = path;
   image_ = QImage();
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     try {

@@ -11,13 +11,25 @@
 #include "picture/Picture.h"
 
 class QLabel;
+class QLineEdit;
 class QToolButton;
 
 namespace gw {
 
 class TPreviewPane;
 
-class TOpenPictureDialog : public QFileDialog {
+// The program's file dialog: name completion never outlives it. The completion list of a
+// typed path may come only once the folder has been read, after the dialog was accepted, and
+// would then float over the main window and swallow the next click.
+class TFileDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  using QFileDialog::QFileDialog;
+  void done(int result) override;
+};
+
+class TOpenPictureDialog : public TFileDialog {
   Q_OBJECT
 
  public:
@@ -26,8 +38,11 @@ class TOpenPictureDialog : public QFileDialog {
   // Shows the dialog modally; the chosen file's full name, or nothing when cancelled.
   std::optional<QString> Execute();
 
-  // Shows `path` in the preview pane (what selecting it in the list does).
+  // Shows `path` in the preview pane (what selecting it in the list or typing its name does).
   void ShowPreview(const QString& path);
+  // The file that a typed name stands for: in the dialog's folder unless absolute, with the
+  // default extension where the name has none and names no file as it is.
+  QString TypedFile(const QString& name) const;
   QString PictureLabelText() const;
   bool PreviewShown() const { return !image_.isNull(); }
   // The larger view, modal; Escape closes it.
@@ -39,6 +54,8 @@ class TOpenPictureDialog : public QFileDialog {
   TPreviewPane* pane_;
   QToolButton* previewButton_;
   QString lastName_;
+  QString previewPath_;
+  QLineEdit* nameEdit_ = nullptr;
 };
 
 }  // namespace gw

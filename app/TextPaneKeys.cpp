@@ -16,7 +16,8 @@ bool IsClipboardOrSelectAll(QKeyEvent* e) {
 }
 
 bool InsertsText(QKeyEvent* e) {
-  if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+  // Alt with a letter belongs to the menu bar's accelerators; it never types.
+  if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) return false;
   const QString text = e->text();
   return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
@@ -24,14 +25,9 @@ bool InsertsText(QKeyEvent* e) {
 }  // namespace
 
 bool TextPane::PaneEvent(QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    // Tab types a tab, as in any editor; Ctrl+Tab still moves the focus on.
-    if (k->key() == Qt::Key_Tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      keyPressEvent(k);
-      return true;
-    }
-  } else if (e->type() == QEvent::ShortcutOverride) {
+  // Tab and Shift+Tab are left to the window, which moves the focus on as from every other
+  // control: the pane is one stop of the tab order. A tab character still arrives by paste.
+  if (e->type() == QEvent::ShortcutOverride) {
     // Keys the pane handles win over window shortcuts bound to the same keys.
     auto* k = static_cast<QKeyEvent*>(e);
     if (IsClipboardOrSelectAll(k) || InsertsText(k) || ZoomKey(k)) {
@@ -108,9 +104,6 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       ReplaceSelection("\n");
-      return;
-    case Qt::Key_Tab:
-      ReplaceSelection("\t");
       return;
     default:
       break;

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include "widgets/UiFont.h"
@@ -34,9 +34,18 @@ void TForm::SetClientSize(int width, int height) { setFixedSize(width, height); 
 
 void TForm::SetOuterSize(int width, int height) {
   designedOuter_ = QSize(width, height);
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  resize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
+  const QMargins frame = Frame();
+  askedClient_ = designedOuter_.shrunkBy(frame);
+  resize(askedClient_);
 }
+
+QMargins TForm::Frame() const {
+  // Asked of the window system each time: it learns the frame only after the window is shown,
+  // and reports no event of its own when it does.
+  return windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
+}
+
+QSize TForm::OuterSize() const { return size().grownBy(Frame()); }
 
 void TForm::ShowAndRaise() {
   show();
@@ -47,6 +56,8 @@ void TForm::ShowAndRaise() {
 void TForm::SetKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton) {
   defaultButton_ = defaultButton;
   cancelButton_ = cancelButton;
+  // Drawn as the default button too, so the look says what Enter does.
+  if (auto* push = qobject_cast<QPushButton*>(defaultButton)) push->setDefault(true);
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
@@ -57,26 +68,78 @@ void TForm::setVisible(bool visible) {
     PlaceOnScreen();
   }
   QMainWindow::setVisible(visible);
-  if (visible && designedOuter_.isValid()) {
-    // A window manager adds its frame only once the window is on the screen; the designed
-    // outer size includes it.
-    QTimer::singleShot(0, this, &TForm::FitFrameToOuterSize);
-  }
 }
+
+namespace {
+
+// The frame that a window of the program is likely to get before the window manager has said:
+// the one it gave another window of the program, if any.
+QMargins LikelyFrame(const QWindow* except) {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window == except || !window->isVisible() || window->type() == Qt::Popup || window->type() == Qt::ToolTip)
+      continue;
+    const QMargins frame = window->frameMargins();
+    if (!frame.isNull()) return frame;
+  }
+  return QMargins();
+}
+
+}  // namespace
 
 void TForm::PlaceOnScreen() {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
-  const QSize outer = designedOuter_.isValid() ? designedOuter_ : frameGeometry().size();
-  move(area.topLeft() + CentredPosition(area.size(), outer));
+  const QSize outer = designedOuter_.isValid() ? designedOuter_ : size().grownBy(LikelyFrame(windowHandle()));
+  placedAt_ = area.topLeft() + CentredPosition(area.size(), outer);
+  move(*placedAt_);
 }
 
-void TForm::FitFrameToOuterSize() {
-  const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame.isEmpty() || frameGeometry().size() != designedOuter_ + frame) return;
-  resize(designedOuter_ - frame);
-  designedOuter_ = QSize();
+bool TForm::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  switch (event->type()) {
+    case QEvent::Resize:
+      // Any size but the one asked for the designed outer size is the user's (or a test's) to keep.
+      if (designedOuter_.isValid() && size() != askedClient_) designedOuter_ = QSize();
+      FrameMaybeChanged();
+      break;
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+      FrameMaybeChanged();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void TForm::FrameMaybeChanged() {
+  const QMargins frame = Frame();
+  if (frame == frame_ || !isVisible()) return;
+  frame_ = frame;
+  if (frame.isNull()) return;
+  // A window manager frames the window only once it is on the screen: the outer size and the
+  // placement were decided without the frame, and are decided again now that it is known.
+  if (placedAt_) {
+    // The frame may be reported before or after the window manager has moved the client area
+    // into it; either way the window is still where it was placed.
+    const QPoint client = geometry().topLeft();
+    const bool untouched = client == *placedAt_ || client - QPoint(frame.left(), frame.top()) == *placedAt_;
+    const QSize outer = designedOuter_.isValid() ? designedOuter_ : size().grownBy(frame);
+    const QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    placedAt_.reset();
+    if (untouched && area.isValid()) move(area.topLeft() + CentredPosition(area.size(), outer));
+  }
+  if (designedOuter_.isValid()) {
+    askedClient_ = designedOuter_.shrunkBy(frame);
+    designedOuter_ = QSize();
+    if (size() != askedClient_) {
+      resize(askedClient_);  // the resize event applies the layout rule
+      return;
+    }
+  }
+  if (OnFrameChanged) OnFrameChanged();
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {

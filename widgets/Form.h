@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QWindow;
@@ -33,9 +35,12 @@ class TForm : public QMainWindow {
   // A sizeable window's outer size, frame included where the window system reports one.
   void SetOuterSize(int width, int height);
 
-  // The outer size (frame included), what the layout rules work on.
-  int OuterWidth() const { return frameGeometry().width(); }
-  int OuterHeight() const { return frameGeometry().height(); }
+  // The outer size (frame included), what the layout rules and the placement work on. The
+  // frame is the one the window system reports at this moment (none before the window is
+  // first shown, and none on an X server without a window manager).
+  QSize OuterSize() const;
+  int OuterWidth() const { return OuterSize().width(); }
+  int OuterHeight() const { return OuterSize().height(); }
 
   // Shows the window without blocking the others and brings it to the front.
   void ShowAndRaise();
@@ -47,20 +52,32 @@ class TForm : public QMainWindow {
   // Runs when the window becomes the program's active window coming from another of the
   // program's windows (not when the user comes back from another application).
   std::function<void()> OnActivate;
+  // Runs when the frame around the window changes (typically once, when a window manager has
+  // framed the window after its first show) and the outer size changed with it, while the
+  // client size stayed.
+  std::function<void()> OnFrameChanged;
 
   void setVisible(bool visible) override;
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QMargins Frame() const;
   void PlaceOnScreen();
-  void FitFrameToOuterSize();
+  void FrameMaybeChanged();
   void FocusWindowChanged(QWindow* window);
 
   QWidget* client_;
   bool placed_ = false;
+  // Where the first placement put the window (its outer top left), until the frame is known.
+  std::optional<QPoint> placedAt_;
+  // The designed outer size of a sizeable window, kept until the window has been fitted to it
+  // with the frame known, or resized by anyone else; and the client size last asked for it.
   QSize designedOuter_;
+  QSize askedClient_;
+  QMargins frame_;
   QAbstractButton* defaultButton_ = nullptr;
   QAbstractButton* cancelButton_ = nullptr;
   // The program's active window before the present one; windows of other programs are not seen.

@@ -2,9 +2,11 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QtTest>
 
+#include "TestSupport.h"
 #include "app/AboutBox.h"
 
 using namespace gw;
@@ -35,6 +37,19 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box->Label2->text(), WithoutScheme(GLYPHWEAVE_AUTHOR_URL));
     QCOMPARE(box->Label3->text(), QString(GLYPHWEAVE_RELEASE_DATE));
     QCOMPARE(box->Label2->cursor().shape(), Qt::PointingHandCursor);
+    // OK looks like the default button it is.
+    QVERIFY(box->OKButton->isDefault());
+    // Labels keep their designed left edges, whatever the length of the texts of the build.
+    QCOMPARE(box->Label1->pos(), QPoint(88, 80));
+    QCOMPARE(box->Label2->pos(), QPoint(56, 104));
+    QCOMPARE(box->Label3->pos(), QPoint(108, 136));
+  }
+
+  // Centred on the screen by its outer size, frame included, once the frame is known.
+  void centredByItsOuterSize() {
+    QVERIFY(test::WaitForFrame(box));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QTRY_COMPARE(box->frameGeometry().topLeft(), CentredPosition(screen.size(), box->frameGeometry().size()));
   }
 
   void linkShowsTheAddressWithoutItsScheme() {
@@ -47,6 +62,12 @@ class AboutBoxTest : public QObject {
     const QString scheme = QUrl(TAboutBox::AuthorUrl()).scheme();
     QDesktopServices::setUrlHandler(scheme, this, "Open");
     QTest::mouseClick(box->Label2, Qt::LeftButton);
+    QCOMPARE(opened, QList<QUrl>{QUrl(TAboutBox::AuthorUrl())});
+    // A double-click, as the window system delivers it, opens the page once.
+    opened.clear();
+    QTest::qWait(QTest::mouseDoubleClickInterval);  // the click above starts no double-click
+    const QPoint at = box->Label2->mapTo(box, box->Label2->rect().center());
+    QTest::mouseDClick(box->windowHandle(), Qt::LeftButton, {}, at);
     QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(opened, QList<QUrl>{QUrl(TAboutBox::AuthorUrl())});
     QVERIFY(box->isVisible());

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -285,6 +286,36 @@ class MainFormFilesTest : public QObject {
       static_cast<QDialog*>(open)->accept();  // as the Open button does
     });
     QCOMPARE(dialog.Execute(), std::optional<QString>(Path("typed.bmp")));
+  }
+
+  // A path typed into the dialog's name field is previewed, and so it is when the dialog opens
+  // again on the last name. (That Return leaves no completion list behind is seen end to end,
+  // through the X server: tests/app/end-to-end.)
+  void pictureDialogPreviewsATypedName() {
+    QTemporaryDir folder;
+    test::WriteBmp24(folder.filePath("typed-here.bmp"), 7, 5, [](int, int) {
+      return std::array<std::uint8_t, 3>{10, 200, 10};
+    });
+    TOpenPictureDialog dialog(nullptr);
+    dialog.setDirectory(QDir::homePath());
+    QString typedLabel, reopenedLabel;
+    QTimer::singleShot(0, [&] {
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+      if (!name) return;
+      name->setText(folder.filePath("typed-here"));  // the default extension is added
+      typedLabel = dialog.PictureLabelText();
+      static_cast<QDialog&>(dialog).accept();  // as the Open button does
+    });
+    const std::optional<QString> chosen = dialog.Execute();
+    QCOMPARE(chosen.value_or("(cancelled)"), folder.filePath("typed-here.bmp"));
+    QCOMPARE(typedLabel, QString("Picture: (7x5)"));
+
+    QTimer::singleShot(0, [&] {
+      reopenedLabel = dialog.PictureLabelText();
+      dialog.reject();
+    });
+    QCOMPARE(dialog.Execute(), std::nullopt);
+    QCOMPARE(reopenedLabel, QString("Picture: (7x5)"));
   }
 
   void pictureDialogListsPicturesWhateverTheCaseOfTheirNames() {

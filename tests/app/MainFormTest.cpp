@@ -28,9 +28,8 @@ class MainFormTest : public QObject {
   QTemporaryDir dir;
 
   void ResizeOuter(int width, int height = 397) {
-    form->resize(width, height);  // without a window manager the outer size is the window's
-    QCoreApplication::processEvents();
-    QCOMPARE(form->OuterWidth(), width);
+    form->resize(QSize(width, height).shrunkBy(form->windowHandle()->frameMargins()));
+    QTRY_COMPARE(form->OuterSize(), QSize(width, height));
   }
 
   // Drags the splitter by dx and releases it.
@@ -54,12 +53,16 @@ class MainFormTest : public QObject {
     form = std::make_unique<TMainForm>(*OptionsForm, *AboutBox);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(test::WaitForFrame(form.get()));
+    QTRY_COMPARE(form->frameGeometry().size(), QSize(769, 397));
   }
   void cleanup() { form.reset(); }
 
   void designedLayout() {
     QCOMPARE(form->windowTitle(), QString("Glyphweave"));
+    // The outer size, frame included, whether or not a window manager gives the window a frame.
     QCOMPARE(form->frameGeometry().size(), QSize(769, 397));
+    QCOMPARE(form->OuterSize(), QSize(769, 397));
     QCOMPARE(form->ScrollBoxRatio, 378.0 / 769.0);
     QCOMPARE(form->Panel1->geometry(), QRect(0, 0, 761, 297));
     QCOMPARE(form->ScrollBox1->geometry(), QRect(1, 1, 378, 295));
@@ -152,6 +155,32 @@ class MainFormTest : public QObject {
     QCOMPARE(form->ScrollBox1->ChildPosition(), QPoint(0, 97));
     QVERIFY(form->ScrollBox1->horizontalScrollBar()->maximum() > 0);
     QCOMPARE(form->ScrollBox1->verticalScrollBar()->maximum(), 0);
+  }
+
+  // In the text pane, Tab and Shift+Tab move the focus on and Alt+F opens the File menu, as
+  // from every other control; none of them changes the text. The keys go through the window
+  // system's path, to whichever control has the focus.
+  void keysOfTheWindowReachItFromTheTextPane() {
+    LoadSmallPicture(20, 10);  // Convert, the next stop after the pane, takes the focus once enabled
+    form->RichEdit1->AppendLine("text art");
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const auto focusPane = [&] {
+      form->RichEdit1->setFocus(Qt::MouseFocusReason);
+      QTRY_VERIFY(form->RichEdit1->hasFocus());
+    };
+    focusPane();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->ConvertButton);
+    focusPane();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(QApplication::focusWidget() != form->RichEdit1);
+    focusPane();
+    QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form->File1->isVisible());
+    QTest::keyClick(form->File1, Qt::Key_Escape);
+    QTRY_VERIFY(!form->File1->isVisible());
+    QCOMPARE(form->RichEdit1->Model().Length(), qint64(10));
+    QCOMPARE(std::string(form->RichEdit1->Model().LineText(0)), std::string("text art"));
   }
 
   void optionsAndAboutAreBroughtToTheFront() {

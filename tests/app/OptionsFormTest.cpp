@@ -132,6 +132,7 @@ class OptionsFormTest : public QObject {
 
   void tabOrder() {
     OpenFromMain();
+    QVERIFY(form->BitBtn1->isDefault());  // drawn as the button Enter presses
     const QList<QWidget*> expected{form->CheckBox1, form->BitBtn1,   form->BitBtn2, form->SpinEdit1,
                                    form->SpinEdit2, form->SpinEdit3, form->Edit1};
     form->Edit1->setFocus();

@@ -6,14 +6,35 @@
 #include <QByteArray>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest/QTest>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace gw::test {
+
+// Whether a window manager runs on the tests' display (scripts/run-tests starts one).
+inline bool WindowManagerRuns() {
+  static const bool runs = [] {
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+  }();
+  return runs;
+}
+
+// Waits until a shown window has the frame its window manager gives it, if one runs: the
+// frame arrives some time after the window is on the screen.
+inline bool WaitForFrame(QWidget* window) {
+  return !WindowManagerRuns() ||
+         QTest::qWaitFor([&] { return window->windowHandle() && !window->windowHandle()->frameMargins().isNull(); });
+}
 
 // What the error box showed while a command ran, if it showed anything.
 struct BoxReader {

@@ -205,11 +205,14 @@ class TextPaneTest : public QObject {
     QCOMPARE(Saved(pane), std::string("abcdef\r\n"));
     QCOMPARE(pane.Model().Caret(), qint64(3));
 
+    // Tab, Shift+Tab and Alt with a letter type nothing: they belong to the window.
     QTest::keyClicks(&pane, "X");
     QTest::keyClick(&pane, Qt::Key_Tab);
-    QCOMPARE(Saved(pane), std::string("abcX\tdef\r\n"));
+    QTest::keyClick(&pane, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(&pane, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(Saved(pane), std::string("abcXdef\r\n"));
     QCOMPARE(pane.Model().ColourAt(0, 3), gw::TextModel::kDefaultColour);
-    QCOMPARE(pane.Model().ColourAt(0, 7), TColor(0xFF0000));
+    QCOMPARE(pane.Model().ColourAt(0, 6), TColor(0xFF0000));
 
     // Typing over a selection that spans a line break replaces it.
     Fresh({"ab", "cd"});
@@ -409,7 +412,8 @@ class TextPaneTest : public QObject {
     QCOMPARE(inks(3, 1), QSet<QRgb>{0x000000});
 
     // The colour pass ends by selecting its last character, which brings it into view; the
-    // selection is not shown while the pane has no focus.
+    // selection is not shown while the pane has no focus (which a window manager gives a new window).
+    pane.clearFocus();
     pane.SelectCharacter(pane.Model().LineStart(420) + 250);
     QCOMPARE(inks(420, 250), QSet<QRgb>{0x0000FF});
     QVERIFY(pane.verticalScrollBar()->value() > 0);
@@ -605,6 +609,7 @@ class TextPaneTest : public QObject {
     pane.ColourCharacter(0, 1, red);
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.clearFocus();  // no caret: a window manager gives a new window the focus
     const QImage before = Shot(pane);
 
     QImage expected(before.size(), QImage::Format_RGB32);

@@ -30,7 +30,7 @@ fuzz:
 	scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_FUZZ=ON \
 	  -DGLYPHWEAVE_SANITIZE=ON -DGLYPHWEAVE_GUI=OFF -DGLYPHWEAVE_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer convert_fuzzer
+	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer convert_fuzzer text_fuzzer
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <utility>
 
 #include "app/AboutBox.h"
@@ -26,6 +27,9 @@ TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
     : TForm("Glyphweave", Border::Sizeable), options_(options), about_(about) {
+  // A stand-in font is no error: the program goes on, and says so where it was started from.
+  if (font_.Substituted())
+    std::cerr << "glyphweave: " << FontSubstitutedText(font_.PreferredFamily(), font_.FamilyName()) << '\n';
   SetOuterSize(769, 397);
   BuildMenu();
   BuildPanes();

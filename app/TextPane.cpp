@@ -6,10 +6,11 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
+#include "app/ClipboardData.h"
 #include "platform/Cp1252.h"
 #include "platform/GlyphRasteriser.h"
 #include "widgets/GuardedConnect.h"
@@ -105,10 +106,7 @@ void TextPane::SelectAll() {
 void TextPane::CopySelection() {
   if (model_.SelLength() == 0) return;
   const std::int64_t start = model_.SelStart(), end = start + model_.SelLength();
-  auto* data = new QMimeData;
-  data->setText(QString::fromStdString(RangeAsUtf8(model_, start, end)));
-  data->setHtml(QString::fromStdString(RangeAsHtml(model_, start, end)));
-  QGuiApplication::clipboard()->setMimeData(data);
+  QGuiApplication::clipboard()->setMimeData(ClipboardData::Of(model_, start, end));
 }
 
 void TextPane::CutSelection() {
@@ -175,6 +173,10 @@ void TextPane::RestartBlink() {
 
 void TextPane::timerEvent(QTimerEvent* e) {
   if (e->timerId() == autoScroll_.timerId()) return MoveCaret(PositionAt(dragPoint_), true);
+  if (e->timerId() == zoomShown_.timerId()) {
+    zoomShown_.stop();
+    return viewport()->update();
+  }
   if (e->timerId() != blink_.timerId()) return QAbstractScrollArea::timerEvent(e);
   caretOn_ = !caretOn_;
   const TextPlace caret = model_.PlaceOf(model_.Caret());
@@ -251,10 +253,15 @@ void TextPane::SelectWordAt(std::int64_t position) {
 }
 
 std::int64_t TextPane::PositionAt(QPoint point) const {
-  const int row = point.y() >= 0 ? point.y() / lineHeight_ : -1 - (-point.y() - 1) / lineHeight_;
+  std::int64_t row = point.y() >= 0 ? point.y() / lineHeight_ : -1 - (-point.y() - 1) / lineHeight_;
+  std::int64_t x = point.x();
+  if (zoom_ != 1.0) {
+    // The middle of the pixel, in the text's own unscaled pixels.
+    row = std::int64_t(std::floor((point.y() + 0.5) / (lineHeight_ * zoom_)));
+    x = std::int64_t(std::floor((point.x() + 0.5) / zoom_));
+  }
   const std::int64_t line = std::clamp<std::int64_t>(verticalScrollBar()->value() + row, 0, model_.LineCount() - 1);
-  return model_.PositionOf(
-      {line, model_.ColumnNearest(line, std::int64_t(point.x()) + horizontalScrollBar()->value(), advance_)});
+  return model_.PositionOf({line, model_.ColumnNearest(line, x + horizontalScrollBar()->value(), advance_)});
 }
 
 void TextPane::mousePressEvent(QMouseEvent* e) {

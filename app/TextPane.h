@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "convert/TextView.h"
 #include "text/TextModel.h"
@@ -51,8 +52,23 @@ class TextPane : public QAbstractScrollArea, public TextView {
   // the sink refuses one.
   bool WriteText(const std::function<bool(const char*, std::size_t)>& sink) const;
 
-  // The cell of a character in viewport coordinates (after any pending scrolling).
+  // The cell of a character in viewport coordinates (after any pending scrolling), at the
+  // current zoom.
   QRect CharacterRect(std::int64_t line, std::int64_t column);
+
+  // The view's scale: 1 paints every glyph as measured; below it the whole art can be seen.
+  // Zoom changes only how the text is shown, never the text, its colours or the selection.
+  static constexpr double kMaxZoom = 4.0;
+  double Zoom() const { return zoom_; }
+  // The smallest zoom: the one at which an art of 2000 x 1500 characters fits the viewport.
+  double MinZoom() const;
+  // Clamped to [MinZoom, kMaxZoom]; the text under `anchor` (viewport coordinates) stays there.
+  void SetZoom(double zoom, QPoint anchor);
+  // One step in or out (steps of a factor of the square root of 2, so that 50 % and 25 % are
+  // steps), or back to 1; about the caret when it is in view, else about the centre.
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomReset();
 
   QMenu* PopupMenu1 = nullptr;
   QAction* SelectAll1 = nullptr;
@@ -81,6 +97,7 @@ class TextPane : public QAbstractScrollArea, public TextView {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
 
  private:
   // Many calls in a row (a conversion makes millions) only mark what needs doing; the scroll
@@ -92,6 +109,16 @@ class TextPane : public QAbstractScrollArea, public TextView {
   void UpdateScrollBars();
   void Reveal(std::int64_t position);
   int FullRows() const;
+  // The viewport's width in unscaled pixels, the unit of the horizontal scroll bar.
+  int ContentWidth() const;
+  QPoint ZoomAnchor();
+  // Steps in (> 0) or out (< 0) about `anchor`.
+  void StepZoom(int steps, QPoint anchor);
+  // 1 in, -1 out, 2 back to 100 %, 0 for any other key.
+  static int ZoomKey(const QKeyEvent* e);
+  void PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_t selEnd);
+  void PrepareCoverage();
+  void PaintZoomBadge(const QRect& area);
 
   void MoveCaret(std::int64_t position, bool extend);
   void ReplaceSelection(std::string_view bytes);
@@ -120,6 +147,7 @@ class TextPane : public QAbstractScrollArea, public TextView {
   int ascent_ = 9;
   QImage frame_;
   QBasicTimer blink_;
+  QBasicTimer zoomShown_;   // runs while the new zoom is shown in the pane
   QBasicTimer autoScroll_;  // runs while a drag holds the pointer outside the text
   QPoint dragPoint_;
   bool caretOn_ = true;
@@ -129,6 +157,13 @@ class TextPane : public QAbstractScrollArea, public TextView {
   // The selection shows while the pane has the focus, and also while its own pop-up menu is open.
   bool showSelection_ = false;
   std::int64_t goalX_ = -1;  // the pixel column that up and down keep to
+  double zoom_ = 1.0;
+  int wheelZoom_ = 0;  // wheel turns with Ctrl not yet a whole step
+  // Below or above 1, every cell is drawn from a grid of coverNx_ x coverNy_ ink coverages
+  // (each 0 to 1) per character, about one per pixel of the scaled cell.
+  int coverNx_ = 0;
+  int coverNy_ = 0;
+  std::vector<float> cover_;
 };
 
 }  // namespace gw

@@ -34,7 +34,7 @@ bool TextPane::PaneEvent(QEvent* e) {
   } else if (e->type() == QEvent::ShortcutOverride) {
     // Keys the pane handles win over window shortcuts bound to the same keys.
     auto* k = static_cast<QKeyEvent*>(e);
-    if (IsClipboardOrSelectAll(k) || InsertsText(k)) {
+    if (IsClipboardOrSelectAll(k) || InsertsText(k) || ZoomKey(k)) {
       e->accept();
       return true;
     }
@@ -91,6 +91,7 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
   if (e->matches(QKeySequence::Cut)) return CutSelection();
   if (e->matches(QKeySequence::Paste)) return Paste();
   if (HandleMovementKey(e)) return;
+  if (const int zoom = ZoomKey(e)) return zoom == 2 ? ZoomReset() : zoom > 0 ? ZoomIn() : ZoomOut();
 
   const bool ctrl = e->modifiers() & Qt::ControlModifier;
   const std::int64_t caret = model_.Caret();

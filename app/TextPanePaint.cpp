@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "app/TextPane.h"
 
@@ -22,7 +23,14 @@ QRgb Blend(QRgb under, QRgb over, int alpha) {
 
 }  // namespace
 
-int TextPane::FullRows() const { return std::max(1, viewport()->height() / lineHeight_); }
+int TextPane::FullRows() const {
+  if (zoom_ == 1.0) return std::max(1, viewport()->height() / lineHeight_);
+  return ClampToInt(std::max<std::int64_t>(1, std::int64_t(viewport()->height() / (lineHeight_ * zoom_))));
+}
+
+int TextPane::ContentWidth() const {
+  return zoom_ == 1.0 ? viewport()->width() : ClampToInt(std::int64_t(viewport()->width() / zoom_));
+}
 
 void TextPane::Schedule() {
   if (pending_) return;
@@ -43,12 +51,13 @@ void TextPane::UpdateScrollBars() {
   const std::int64_t rows = model_.LineCount();
   verticalScrollBar()->setRange(0, ClampToInt(rows - FullRows()));
   verticalScrollBar()->setPageStep(FullRows());
-  verticalScrollBar()->setSingleStep(1);
+  // A step of the wheel or an arrow moves the text by about as far on the screen at any zoom.
+  verticalScrollBar()->setSingleStep(std::max(1, int(1 / zoom_)));
   // One cell to spare after the widest line, for the caret and a selected line break.
   const std::int64_t width = (model_.WidestLine() + 1) * advance_;
-  horizontalScrollBar()->setRange(0, ClampToInt(width - viewport()->width()));
-  horizontalScrollBar()->setPageStep(viewport()->width());
-  horizontalScrollBar()->setSingleStep(advance_);
+  horizontalScrollBar()->setRange(0, ClampToInt(width - ContentWidth()));
+  horizontalScrollBar()->setPageStep(ContentWidth());
+  horizontalScrollBar()->setSingleStep(std::max(1, int(advance_ / zoom_)));
 }
 
 void TextPane::Reveal(std::int64_t position) {
@@ -62,14 +71,18 @@ void TextPane::Reveal(std::int64_t position) {
       model_.DisplayColumn(place.line, std::min<std::int64_t>(place.column, model_.LineText(place.line).size())) *
       advance_;
   if (x < h->value()) h->setValue(ClampToInt(x));
-  if (x + advance_ > h->value() + viewport()->width()) h->setValue(ClampToInt(x + advance_ - viewport()->width()));
+  if (x + advance_ > h->value() + ContentWidth()) h->setValue(ClampToInt(x + advance_ - ContentWidth()));
 }
 
 QRect TextPane::CharacterRect(std::int64_t line, std::int64_t column) {
   Settle();
   const std::int64_t x = model_.DisplayColumn(line, column) * advance_ - horizontalScrollBar()->value();
   const std::int64_t y = (line - verticalScrollBar()->value()) * lineHeight_;
-  return QRect(ClampToInt(x), ClampToInt(y), advance_, lineHeight_);
+  if (zoom_ == 1.0) return QRect(ClampToInt(x), ClampToInt(y), advance_, lineHeight_);
+  // The pixels whose centres lie in the scaled cell, and at least one.
+  auto edge = [this](std::int64_t v) { return ClampToInt(std::int64_t(std::floor(double(v) * zoom_ + 0.5))); };
+  const int left = edge(x), top = edge(y);
+  return QRect(left, top, std::max(1, edge(x + advance_) - left), std::max(1, edge(y + lineHeight_) - top));
 }
 
 void TextPane::resizeEvent(QResizeEvent* e) {
@@ -156,15 +169,21 @@ void TextPane::paintEvent(QPaintEvent* e) {
   if (frame_.size() != size) frame_ = QImage(size, QImage::Format_RGB32);
   const QRect area = e->rect() & QRect(QPoint(0, 0), size);
   if (area.isEmpty()) return;
-  for (int py = area.top(); py <= area.bottom(); ++py)
-    std::fill_n(reinterpret_cast<QRgb*>(frame_.scanLine(py)) + area.left(), area.width(), qRgb(255, 255, 255));
-
   std::int64_t selStart = 0, selEnd = 0;
   if (showSelection_ && model_.SelLength() > 0) {
     selStart = model_.SelStart();
     selEnd = selStart + model_.SelLength();
     model_.Widen(selStart, selEnd);
   }
+  if (zoom_ != 1.0) {
+    PaintZoomed(area, selStart, selEnd);
+    PaintZoomBadge(area);
+    QPainter(viewport()).drawImage(area.topLeft(), frame_, area);
+    return;
+  }
+  for (int py = area.top(); py <= area.bottom(); ++py)
+    std::fill_n(reinterpret_cast<QRgb*>(frame_.scanLine(py)) + area.left(), area.width(), qRgb(255, 255, 255));
+
   const std::int64_t first = verticalScrollBar()->value();
   const std::int64_t last = std::min(model_.LineCount() - 1, first + area.bottom() / lineHeight_);
   for (std::int64_t line = first + area.top() / lineHeight_; line <= last; ++line)
@@ -180,6 +199,7 @@ void TextPane::paintEvent(QPaintEvent* e) {
     for (int py = bar.top(); py <= bar.bottom(); ++py)
       reinterpret_cast<QRgb*>(frame_.scanLine(py))[bar.left()] = qRgb(0, 0, 0);
   }
+  PaintZoomBadge(area);
 
   QPainter painter(viewport());
   painter.drawImage(area.topLeft(), frame_, area);

@@ -1,9 +1,13 @@
 // Fills the text pane with a whole 100 % conversion of a 6028 x 3391 photo (20.4 million
 // coloured characters) through the conversion's interface, and prints how long it takes to
-// the first paint, what it costs in memory and how long a screenful takes after scrolling.
+// the first paint, what it costs in memory, how long a screenful takes after scrolling, at
+// 100 % and zoomed, and what Select All + Copy costs.
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QScrollBar>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -15,12 +19,14 @@
 
 namespace {
 
-long RssKiB() {
+// A figure of /proc/self/status in KiB: VmRSS, resident memory now, or VmHWM, its peak since
+// it was last reset.
+long StatusKiB(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string key;
   long value = 0;
   while (status >> key) {
-    if (key == "VmRSS:") {
+    if (key == field + ":") {
       status >> value;
       return value;
     }
@@ -28,6 +34,8 @@ long RssKiB() {
   }
   return -1;
 }
+
+long RssKiB() { return StatusKiB("VmRSS"); }
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -115,6 +123,67 @@ int main(int argc, char** argv) {
   }
   std::printf("  scroll to end + paint %8.2f ms   (target <= 20)\n", toEnd);
   std::printf("  page down + paint     %8.2f ms mean, %.2f ms worst over %d pages\n", total / kPages, worst, kPages);
+
+  // A whole viewport repainted at a zoom, at places spread over the text.
+  auto zoomedPaints = [&](double zoom, const char* label, const char* target) {
+    pane.SetZoom(zoom, {});
+    double worstZoomed = 0, sum = 0, cpu = 0;
+    constexpr int kPaints = 30;
+    for (int i = 0; i < kPaints; ++i) {
+      const double cpuBefore = CpuMs();
+      const double ms = paintAt(i * (v->maximum() / kPaints), (i * 7919) % (h->maximum() + 1));
+      cpu += CpuMs() - cpuBefore;
+      worstZoomed = std::max(worstZoomed, ms);
+      sum += ms;
+    }
+    std::printf("  repaint at %-10s %8.2f ms mean, %.2f ms worst over %d, %.2f ms of processor time   (target <= %s)\n",
+                label, sum / kPaints, worstZoomed, kPaints, cpu / kPaints, target);
+  };
+  zoomedPaints(0.25, "25 %", "30");
+  zoomedPaints(1.0, "100 %", "20");
+  zoomedPaints(std::sqrt(0.5), "71 %", "-");
+  zoomedPaints(4.0, "400 %", "-");
+  zoomedPaints(pane.MinZoom(), "the least", "-");
+  pane.SetZoom(1.0, {});
+
+  // Select All and Copy: only the plain text is made, once. The peak of resident memory is
+  // reset first, so that it tells what the copy itself took.
+  pane.SelectAll();
+  app.processEvents();
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long beforeCopy = RssKiB();
+  t.restart();
+  const double copyCpu = CpuMs();
+  pane.CopySelection();
+  app.processEvents();
+  const double copied = Ms(t);
+  const double copiedCpu = CpuMs() - copyCpu;
+  const long afterCopy = RssKiB();
+  const long peakCopy = StatusKiB("VmHWM");
+  const QByteArray plain = QGuiApplication::clipboard()->mimeData()->data("text/plain");
+  const double plainKiB = double(plain.size()) / 1024;
+  std::printf("  select all + copy     %8.1f ms   (target <= 500; %.1f ms of processor time)\n", copied, copiedCpu);
+  std::printf(
+      "  memory of the copy    %8.2f x the plain text held, %.2f x at the peak   (target <= 3; %.1f MiB of text)\n",
+      double(afterCopy - beforeCopy) / plainKiB, double(peakCopy - beforeCopy) / plainKiB, plainKiB / 1024);
+  {
+    gw::TextPane other(font);
+    t.restart();
+    other.Paste();
+    const double pasted = Ms(t);
+    std::uint64_t a = 1469598103934665603ull, b = a;
+    auto hash = [](std::uint64_t& h) {
+      return [&h](const char* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ std::uint8_t(data[i])) * 1099511628211ull;
+        return true;
+      };
+    };
+    pane.WriteText(hash(a));
+    other.WriteText(hash(b));
+    std::printf("  paste of the copy     %8.1f ms   (%s: %lld of %lld positions)\n", pasted,
+                a == b ? "every character" : "TEXT DIFFERS", static_cast<long long>(other.Model().Length()),
+                static_cast<long long>(pane.Model().Length()));
+  }
 
   // The same colouring one selection at a time, as a text view without direct colouring gets it.
   t.restart();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "convert/CharTable.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
+#include "platform/Error.h"
 #include "platform/GlyphRasteriser.h"
 
 namespace gw::cli {
@@ -24,6 +26,12 @@ constexpr int kBandRows = 16;
 std::string FileNameOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The tool tells of a stand-in font on its error stream, where the window's program does too.
+void TellFontSubstitution(const GlyphRasteriser& font) {
+  if (font.Substituted())
+    std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFamily(), font.FamilyName()) << '\n';
 }
 
 }  // namespace
@@ -44,6 +52,7 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
   std::unique_ptr<PixelMapper> mapper;
   auto prepare = [&] {
     const GlyphRasteriser font;
+    TellFontSubstitution(font);
     mapper =
         std::make_unique<PixelMapper>(InitializeCharData(values.availableCharacters, font), values.contrast / 100.0);
     out.Begin(FileNameOf(path));
@@ -92,6 +101,7 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
 
 std::string CharTableText(const std::string& chars) {
   const GlyphRasteriser font;
+  TellFontSubstitution(font);
   const TCharTable table = InitializeCharData(chars, font);
   const std::vector<int> ink = MeasureInk(chars, font);
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -10,24 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/CliErrors.h"
 #include "platform/Error.h"
 
 namespace gw::cli {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool IsDevNull(const struct stat& st) {
   struct stat null {};
@@ -55,49 +42,16 @@ OutputTarget::OutputTarget(const std::string& path) : path_(path) {
     fd_ = STDOUT_FILENO;
     return;
   }
-  // A link is followed, so that the file it names is replaced and the link stays a link.
-  final_ = path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    final_ = real;
-    std::free(real);
-  }
   struct stat st {};
-  const bool exists = stat(final_.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) throw CannotCreateFile(path, EISDIR);
-  if (exists && !S_ISREG(st.st_mode)) {
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     // A device or a pipe cannot be replaced: open it now, write to it only on Commit.
-    fd_ = open(final_.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) throw CannotCreateFile(path, errno);
     mode_ = IsDevNull(st) ? Mode::kDirect : Mode::kSpool;
     return;
   }
-  // A file the user may not write is not replaced behind its back, even though the folder
-  // would allow the rename.
-  if (exists && access(final_.c_str(), W_OK) != 0) throw CannotCreateFile(path, errno);
   mode_ = Mode::kReplaceFile;
-  temp_ = FolderOf(final_) + "/." + NameOf(final_) + ".XXXXXX";
-  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    const int err = errno;
-    temp_.clear();
-    throw CannotCreateFile(path, err);
-  }
-  // The new file gets the old one's owner (where allowed) and permissions, or those a newly
-  // created file would get.
-  if (exists && fchown(fd_, st.st_uid, st.st_gid) != 0) {
-    // Only a privileged user may give a file away; anyone else keeps it as their own.
-  }
-  mode_t permissions = st.st_mode & 07777;
-  if (!exists) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    permissions = 0666 & ~mask;
-  }
-  if (fchmod(fd_, permissions) != 0) {
-    const int err = errno;
-    Abandon();
-    throw CannotCreateFile(path, err);
-  }
+  file_ = std::make_unique<ReplacingFile>(path, CannotWriteFile);
 }
 
 OutputTarget::~OutputTarget() {
@@ -106,15 +60,8 @@ OutputTarget::~OutputTarget() {
 }
 
 void OutputTarget::Abandon() noexcept {
-  if (mode_ == Mode::kReplaceFile && fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
-  if (!temp_.empty()) {
-    unlink(temp_.c_str());
-    temp_.clear();
-  }
-  if (mode_ != Mode::kReplaceFile && fd_ > STDERR_FILENO) {
+  if (file_) file_->Abandon();
+  if (fd_ > STDERR_FILENO) {
     close(fd_);
     fd_ = -1;
   }
@@ -142,8 +89,10 @@ void OutputTarget::SpillToFile() {
 void OutputTarget::Write(const char* data, std::size_t size) {
   switch (mode_) {
     case Mode::kDirect:
-    case Mode::kReplaceFile:
       WriteAll(fd_, data, size, path_);
+      return;
+    case Mode::kReplaceFile:
+      file_->Write(data, size);
       return;
     case Mode::kSpool:
       if (spoolFd_ < 0 && memory_.size() + size > kSpoolInMemory) SpillToFile();
@@ -157,19 +106,8 @@ void OutputTarget::Write(const char* data, std::size_t size) {
 
 void OutputTarget::Commit() {
   if (mode_ == Mode::kReplaceFile) {
-    if (fsync(fd_) != 0) throw CannotWriteFile(path_, errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) throw CannotWriteFile(path_, errno);
-    if (rename(temp_.c_str(), final_.c_str()) != 0) throw CannotCreateFile(path_, errno);
-    temp_.clear();
+    file_->Commit();
     committed_ = true;
-    // The rename itself is made durable too; a folder that cannot be synced loses nothing now.
-    const int dir = open(FolderOf(final_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
     return;
   }
   if (mode_ == Mode::kSpool) {

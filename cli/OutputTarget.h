@@ -1,14 +1,17 @@
 // Where the text goes, so that only a whole, successful conversion is ever seen there.
 //
-// A regular file (or a new one) is written as a temporary file in the same folder, synced and
+// A regular file (or a new one) is written through ReplacingFile: a temporary file beside it,
 // renamed over the target on Commit, so a failed run leaves the old file exactly as it was.
 // Standard output and devices cannot be replaced that way: their text is spooled (in memory,
 // then in an unlinked temporary file once it grows large) and written out only on Commit.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/ReplacingFile.h"
 
 namespace gw::cli {
 
@@ -23,7 +26,7 @@ class OutputTarget {
 
   void Write(const char* data, std::size_t size);
   // The temporary file beside the target, while there is one.
-  const std::string& TempPath() const { return temp_; }
+  const std::string& TempPath() const { return file_ ? file_->TempPath() : none_; }
   // Makes the text visible at the target; throws when that fails.
   void Commit();
 
@@ -39,11 +42,11 @@ class OutputTarget {
   void Abandon() noexcept;
 
   Mode mode_ = Mode::kSpool;
-  std::string path_;   // the target as the user named it (for messages)
-  std::string final_;  // the file that Commit replaces
-  std::string temp_;   // the temporary file beside it
-  int fd_ = -1;        // temporary file, or the device written on Commit
-  int spoolFd_ = -1;   // unlinked spool file, once memory is exceeded
+  std::string path_;                     // the target as the user named it (for messages)
+  std::unique_ptr<ReplacingFile> file_;  // kReplaceFile
+  std::string none_;
+  int fd_ = -1;       // the device or standard output, written on Commit
+  int spoolFd_ = -1;  // unlinked spool file, once memory is exceeded
   std::vector<char> memory_;
   bool committed_ = false;
 };

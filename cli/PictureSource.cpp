@@ -1,10 +1,5 @@
 #include "cli/PictureSource.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "picture/BmpReader.h"
@@ -16,49 +11,6 @@
 namespace gw::cli {
 
 namespace {
-
-// A picture file's bytes. A regular file is mapped rather than read: its pages come straight from
-// the page cache, where a copy would first have to get (and clear) as much fresh memory as the
-// file is large, a sizeable part of a conversion's time. Anything else (a pipe, a device, a file
-// that cannot be mapped) is read by the common reader, which also words every error.
-class PictureBytes {
- public:
-  explicit PictureBytes(const std::string& path) {
-    // Looked at before it is opened: opening a pipe would take its writer's data with it.
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) Map(path);
-    if (!mapped_) copy_ = ReadFileBytes(path);
-  }
-  ~PictureBytes() {
-    if (mapped_) munmap(const_cast<std::uint8_t*>(mapped_), size_);
-  }
-  PictureBytes(const PictureBytes&) = delete;
-  PictureBytes& operator=(const PictureBytes&) = delete;
-
-  const std::uint8_t* Data() const { return mapped_ ? mapped_ : copy_.data(); }
-  std::size_t Size() const { return mapped_ ? size_ : copy_.size(); }
-
- private:
-  void Map(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && std::uint64_t(st.st_size) <= kMaxMappedBytes) {
-      void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (p != MAP_FAILED) {
-        mapped_ = static_cast<const std::uint8_t*>(p);
-        size_ = std::size_t(st.st_size);
-      }
-    }
-    close(fd);
-  }
-
-  // Larger files go to the common reader, which refuses them with its own message.
-  static constexpr std::uint64_t kMaxMappedBytes = std::uint64_t(2) << 30;
-  const std::uint8_t* mapped_ = nullptr;
-  std::size_t size_ = 0;
-  std::vector<std::uint8_t> copy_;
-};
 
 class BmpSource : public PictureSource {
  public:
@@ -74,8 +26,8 @@ class BmpSource : public PictureSource {
 
  private:
   static TPicture Read(const std::string& path) {
-    const PictureBytes bytes(path);
-    return ReadBmp(bytes.Data(), bytes.Size());
+    const FileBytes bytes = ReadFileBytes(path);
+    return ReadBmp(bytes.data(), bytes.size());
   }
 
   TPicture picture_;
@@ -84,7 +36,7 @@ class BmpSource : public PictureSource {
 
 class JpegSource : public PictureSource {
  public:
-  explicit JpegSource(const std::string& path) : bytes_(path), decoder_(bytes_.Data(), bytes_.Size()) {}
+  explicit JpegSource(const std::string& path) : bytes_(ReadFileBytes(path)), decoder_(bytes_.data(), bytes_.size()) {}
   int Width() const override { return decoder_.Width(); }
   int Height() const override { return decoder_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
@@ -92,7 +44,11 @@ class JpegSource : public PictureSource {
   }
 
  private:
-  PictureBytes bytes_;  // the decoder reads from these
+  // Read whole rather than mapped: another process may shorten a file while the run reads it,
+  // which would end the tool with SIGBUS in the middle of a mapping, never an error; read
+  // bytes stay what they were. Read into large pages, it measured no dearer than the mapping
+  // on a 20-megapixel photo.
+  const FileBytes bytes_;  // the decoder reads from these
   JpegRowDecoder decoder_;
 };
 

@@ -56,11 +56,9 @@ int main(int argc, char** argv) {
   }
   try {
     return Run(options);
-  } catch (const std::bad_alloc&) {
-    std::cerr << "glyphweave-cli: " << gw::MessageBoxText("Out of memory") << '\n';
   } catch (const std::exception& e) {
     // As the window's message box shows it: the system's text, with a full stop where it lacks one.
-    std::cerr << "glyphweave-cli: " << gw::MessageBoxText(e.what()) << '\n';
+    std::cerr << "glyphweave-cli: " << gw::MessageBoxText(gw::ErrorText(e)) << '\n';
   }
   return kFailed;
 }

@@ -5,15 +5,10 @@
 #include "convert/ColourPass.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
+#include "options/OptionValues.h"
 #include "platform/Error.h"
 
 namespace gw {
-
-namespace {
-
-int Limit(int value, int min, int max) { return value < min ? min : value > max ? max : value; }
-
-}  // namespace
 
 void ConvertRun(std::unique_ptr<Bitmap24> working, const OptionReader& options, const GlyphRasteriser& font,
                 TextView& view, Random& random, RunState& state) {
@@ -21,12 +16,12 @@ void ConvertRun(std::unique_ptr<Bitmap24> working, const OptionReader& options, 
 
   // The options window limits the values only when the focus leaves a field, so a run can
   // meet a value typed out of range; it is taken as the nearest value in range.
-  const double horizontalRatio = Limit(options.HorizontalShrink(), 1, 100) / 100.0;
-  const double verticalRatio = Limit(options.VerticalShrink(), 1, 100) / 100.0;
+  const double horizontalRatio = kShrinkRange.Clamp(options.HorizontalShrink()) / 100.0;
+  const double verticalRatio = kShrinkRange.Clamp(options.VerticalShrink()) / 100.0;
   if (horizontalRatio < 1.0 || verticalRatio < 1.0)
     working = Shrink(std::move(working), horizontalRatio, verticalRatio);
 
-  const double contrastFactor = Limit(options.Contrast(), 0, 100) / 100.0;
+  const double contrastFactor = kContrastRange.Clamp(options.Contrast()) / 100.0;
 
   state.CharData = InitializeCharData(options.AvailableCharacters(), font);
   state.UseColour = options.Colour();

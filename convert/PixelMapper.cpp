@@ -2,11 +2,19 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "platform/Error.h"
 
 namespace gw {
+
+// The grey level, the contrast shift, the shrink's block boundaries and the character table's
+// brightness are all computed in x87 extended precision and truncated: with a 53-bit long double
+// the truncations land differently and the same picture gives other characters, silently.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the conversion needs long double to be the 80-bit extended format (64-bit mantissa): "
+              "other formats truncate grey levels and block boundaries differently and change the characters");
 
 std::uint8_t GreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   const long double grey = (red * 0.3L + green * 0.59L) + blue * 0.11L;

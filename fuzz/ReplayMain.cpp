@@ -1,10 +1,16 @@
 // Runs a fuzz target's entry point over files, so that a build with any compiler checks the
-// target's corpus: every file named, and every file found below every folder named. The bytes
+// target's corpus: every file named, and every file found below every folder named.
+//
+// Folders after --shared-corpus belong to the shared corpus kept outside the repository: when
+// one is missing, the replay says where it was looked for and is skipped (exit status 77),
+// except where the environment variable CI is set, where it fails. The bytes
 // are copied into a buffer of exactly their size, as the fuzzer gives them, so a read one past
 // the end shows under AddressSanitizer.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,15 +41,30 @@ bool Replay(const fs::path& file) {
 
 }  // namespace
 
+constexpr int kSkipped = 77;
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE-OR-FOLDER...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--shared-corpus] FILE-OR-FOLDER...\n", argv[0]);
     return 2;
   }
   std::size_t replayed = 0, unreadable = 0;
+  bool shared = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--shared-corpus") == 0) {
+      shared = true;
+      continue;
+    }
     const fs::path given = argv[i];
     std::error_code ec;
+    if (shared && !fs::exists(given, ec)) {
+      const char* ci = std::getenv("CI");
+      const bool required = ci != nullptr && *ci != '\0';
+      std::fprintf(stderr,
+                   "replay: the shared test corpus is not at %s (configure with -DGLYPHWEAVE_CORPUS_DIR=<folder>)%s\n",
+                   given.c_str(), required ? "; CI is set, so this fails" : "; skipped");
+      return required ? 1 : kSkipped;
+    }
     if (fs::is_directory(given, ec)) {
       // Sorted, so that two runs replay in the same order.
       std::vector<fs::path> files;

@@ -20,8 +20,10 @@ struct IntRange {
   bool Contains(int v) const { return v >= min && v <= max; }
 };
 
-inline constexpr IntRange kShrinkRange{1, 100};
-inline constexpr IntRange kContrastRange{0, 100};
+// The one definition of each option's range: the options window's fields, the tool's argument
+// parser and the run (which takes a value typed out of range as the nearest in range) all use it.
+inline constexpr IntRange kShrinkRange{1, 100};    // horizontalShrink, verticalShrink
+inline constexpr IntRange kContrastRange{0, 100};  // contrast
 
 struct OptionValues {
   std::string availableCharacters = kDefaultAvailableCharacters;

@@ -195,7 +195,7 @@ TPicture ReadBmp(const std::uint8_t* data, std::size_t size) {
 }
 
 TPicture LoadBmpFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  const FileBytes bytes = ReadFileBytes(path);
   return ReadBmp(bytes.data(), bytes.size());
 }
 

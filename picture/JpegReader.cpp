@@ -289,7 +289,7 @@ TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size) {
 }
 
 TPicture LoadJpegFile(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  const FileBytes bytes = ReadFileBytes(path);
   return DecodeJpeg(bytes.data(), bytes.size());
 }
 

@@ -1,20 +1,21 @@
 #include "platform/Error.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <new>
 #include <string>
 
 namespace gw {
 
 namespace {
 
-std::string Format(const char* fmt, const std::string& a, const std::string& b) {
-  // Formats here hold only %s placeholders; replace them in order.
+// Fills the placeholders (%s and %d alike) of one of the table's texts, in order.
+std::string Format(const char* fmt, std::initializer_list<std::string> args) {
   std::string out;
-  const std::string* args[] = {&a, &b};
-  int next = 0;
+  auto next = args.begin();
   for (const char* p = fmt; *p; ++p) {
-    if (p[0] == '%' && p[1] == 's' && next < 2) {
-      out += *args[next++];
+    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd') && next != args.end()) {
+      out += *next++;
       ++p;
     } else {
       out += *p;
@@ -23,31 +24,42 @@ std::string Format(const char* fmt, const std::string& a, const std::string& b) 
   return out;
 }
 
-// The system's description of a cause, as the user sees it after a file name.
-std::string Describe(int errnum) {
-  std::string text = std::strerror(errnum);
-  return text;
-}
-
 }  // namespace
 
+std::string SystemText(int errnum) { return std::strerror(errnum); }
+
 Error CannotOpenFile(const std::string& path, int errnum) {
-  return Error(Format(msg::kCannotOpenFile, path, Describe(errnum)));
+  return Error(Format(msg::kCannotOpenFile, {path, SystemText(errnum)}));
 }
 
 Error CannotCreateFile(const std::string& path, int errnum) {
-  return Error(Format(msg::kCannotCreateFile, path, Describe(errnum)));
+  return Error(Format(msg::kCannotCreateFile, {path, SystemText(errnum)}));
 }
 
-Error SystemError(int errnum) {
-  return Error("System Error.  Code: " + std::to_string(errnum) + ".\r\n" + Describe(errnum));
+Error CannotWriteFile(const std::string& path, int errnum) {
+  if (path.empty()) return Error(Format(msg::kCannotWriteStandardOutput, {SystemText(errnum)}));
+  return Error(Format(msg::kCannotWriteFile, {path, SystemText(errnum)}));
 }
 
-Error JpegError(int code) { return Error("JPEG error #" + std::to_string(code)); }
+Error SystemError(int errnum) { return Error(Format(msg::kSystemError, {std::to_string(errnum), SystemText(errnum)})); }
+
+Error JpegError(int code) { return Error(Format(msg::kJpegError, {std::to_string(code)})); }
+
+Error FontCellTooNarrow(const std::string& family, int cellWidth) {
+  return Error(Format(msg::kFontCellTooNarrow, {family, std::to_string(cellWidth)}));
+}
+
+std::string FontSubstitutedText(const std::string& wanted, const std::string& used) {
+  return Format(msg::kFontSubstituted, {wanted, used});
+}
+
+std::string ErrorText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return msg::kOutOfMemory;
+  return e.what();
+}
 
 std::string MessageBoxText(const std::string& text) {
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-    return text + ".";
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) return text + ".";
   return text;
 }
 

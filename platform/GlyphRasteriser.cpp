@@ -4,9 +4,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <mutex>
 
 #include "platform/Cp1252.h"
 #include "platform/Error.h"
@@ -14,8 +13,6 @@
 namespace gw {
 
 namespace {
-
-constexpr const char* kPreferredFamily = "Liberation Mono";
 
 struct FaceFile {
   std::string path;
@@ -46,22 +43,16 @@ FaceFile Match(const char* pattern) {
   return found;
 }
 
-FaceFile ChooseFace() {
-  FaceFile face = Match(kPreferredFamily);
-  if (face.family == kPreferredFamily && !face.path.empty()) return face;
-  face = Match("monospace");
-  static std::once_flag told;
-  std::call_once(told, [&] {
-    std::fprintf(stderr, "glyphweave: the font \"%s\" is not installed; using \"%s\" instead.\n", kPreferredFamily,
-                 face.family.c_str());
-  });
-  return face;
+FaceFile ChooseFace(const std::string& preferred, bool& substituted) {
+  FaceFile face = Match(preferred.c_str());
+  substituted = !(face.family == preferred && !face.path.empty());
+  return substituted ? Match("monospace") : face;
 }
 
 struct FtLibrary {
   FT_Library lib = nullptr;
   FtLibrary() {
-    if (FT_Init_FreeType(&lib)) throw Error("The font engine could not be started");
+    if (FT_Init_FreeType(&lib)) throw Error(msg::kFontEngineFailed);
   }
   ~FtLibrary() { FT_Done_FreeType(lib); }
 };
@@ -76,16 +67,17 @@ int HintedAdvance(FT_Face face) {
 
 }  // namespace
 
-GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch) {
+GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch, const std::string& preferredFamily)
+    : preferred_(preferredFamily) {
   cellWidth_ = int(std::lround(double(charHeight) * 72.0 / double(pixelsPerInch)));
-  const FaceFile file = ChooseFace();
+  const FaceFile file = ChooseFace(preferred_, substituted_);
   family_ = file.family;
   file_ = file.path;
 
   FtLibrary ft;
   FT_Face face = nullptr;
   if (file.path.empty() || FT_New_Face(ft.lib, file.path.c_str(), file.index, &face))
-    throw Error("No fixed-pitch font could be loaded for the text pane");
+    throw Error(msg::kNoFixedPitchFont);
   struct FaceGuard {
     FT_Face f;
     ~FaceGuard() { FT_Done_Face(f); }
@@ -108,9 +100,7 @@ GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch) {
       bestWidth = xppem;
     }
   }
-  if (bestWidth == 0)
-    throw Error("The font \"" + family_ + "\" cannot be drawn with characters " + std::to_string(cellWidth_) +
-                " pixels wide");
+  if (bestWidth == 0) throw FontCellTooNarrow(family_, cellWidth_);
   FT_Set_Pixel_Sizes(face, FT_UInt(bestWidth), FT_UInt(charHeight));
   advance_ = cellWidth_;
   ascent_ = int(face->size->metrics.ascender >> 6);

@@ -14,8 +14,8 @@ namespace gw {
 
 // One glyph's ink, relative to the pen position on the baseline.
 struct GlyphMask {
-  int left = 0;   // first column, from the pen position
-  int top = 0;    // first row, above the baseline (positive = up)
+  int left = 0;  // first column, from the pen position
+  int top = 0;   // first row, above the baseline (positive = up)
   int width = 0;
   int rows = 0;
   std::vector<std::uint8_t> ink;  // rows x width, 1 = ink, 0 = paper
@@ -30,11 +30,16 @@ struct InkCanvas {
   std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
+// The face the text pane is drawn with wherever it is installed.
+inline constexpr const char* kPreferredFamily = "Liberation Mono";
+
 class GlyphRasteriser {
  public:
   // charHeight: pixels of the em without internal leading; pixelsPerInch gives the cell width
-  // s = charHeight * 72 / pixelsPerInch, rounded half away from zero.
-  explicit GlyphRasteriser(int charHeight = 11, int pixelsPerInch = 96);
+  // s = charHeight * 72 / pixelsPerInch, rounded half away from zero. Without preferredFamily
+  // installed, the system's fixed-pitch face stands in (see Substituted()).
+  explicit GlyphRasteriser(int charHeight = 11, int pixelsPerInch = 96,
+                           const std::string& preferredFamily = kPreferredFamily);
   ~GlyphRasteriser();
   GlyphRasteriser(const GlyphRasteriser&) = delete;
   GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;
@@ -48,6 +53,11 @@ class GlyphRasteriser {
   int LineHeight() const { return lineHeight_; }
   const std::string& FamilyName() const { return family_; }
   const std::string& FilePath() const { return file_; }
+  // Whether another face stands in for the preferred one, which is not installed. Nothing is
+  // printed here: the program and the tool tell the user (FontSubstitutedText) as they show
+  // their other notices.
+  bool Substituted() const { return substituted_; }
+  const std::string& PreferredFamily() const { return preferred_; }
 
   // The glyph of a Windows-1252 byte.
   const GlyphMask& Glyph(std::uint8_t byte) const { return glyphs_[byte]; }
@@ -64,6 +74,8 @@ class GlyphRasteriser {
   int lineHeight_ = 0;
   std::string family_;
   std::string file_;
+  std::string preferred_;
+  bool substituted_ = false;
   std::array<GlyphMask, 256> glyphs_;
 };
 

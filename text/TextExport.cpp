@@ -1,5 +1,7 @@
 // The pane's text on its way out: to a file as plain Windows-1252 bytes, to the clipboard
 // as plain text and as HTML with colours.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "platform/Cp1252.h"
@@ -32,18 +34,82 @@ bool WriteText(const TextModel& model, const std::function<bool(const char*, std
   return buffer.empty() || sink(buffer.data(), buffer.size());
 }
 
-std::string RangeAsUtf8(const TextModel& model, std::int64_t start, std::int64_t end) {
-  std::string out;
+namespace {
+
+// The UTF-8 form of every Windows-1252 byte, worked out once: a copy of a whole conversion
+// converts tens of millions of them.
+struct Utf8Table {
+  std::array<std::array<char, 3>, 256> bytes{};
+  std::array<std::uint8_t, 256> length{};
+  Utf8Table() {
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      AppendUtf8(s, Cp1252ToUnicode(std::uint8_t(b)));
+      length[std::size_t(b)] = std::uint8_t(s.size());
+      std::copy(s.begin(), s.end(), bytes[std::size_t(b)].begin());
+    }
+  }
+};
+
+const Utf8Table& Utf8Of() {
+  static const Utf8Table table;
+  return table;
+}
+
+}  // namespace
+
+std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end) {
+  const Utf8Table& utf8 = Utf8Of();
+  std::size_t n = 0;
   model.Visit(start, end, [&](std::string_view text, const std::uint8_t*, bool lineBreak) {
-    if (lineBreak)
-      out += '\n';
-    else
-      for (char c : text) AppendUtf8(out, Cp1252ToUnicode(std::uint8_t(c)));
+    n += lineBreak ? 1 : 0;
+    for (char c : text) n += utf8.length[std::uint8_t(c)];
   });
+  return n;
+}
+
+void RangeToUtf8(const TextModel& model, std::int64_t start, std::int64_t end, char* out) {
+  const Utf8Table& utf8 = Utf8Of();
+  model.Visit(start, end, [&](std::string_view text, const std::uint8_t*, bool lineBreak) {
+    if (lineBreak) *out++ = '\n';
+    for (char c : text) {
+      const auto b = std::uint8_t(c);
+      if (b < 0x80) {
+        *out++ = c;
+        continue;
+      }
+      for (int k = 0; k < utf8.length[b]; ++k) *out++ = utf8.bytes[b][std::size_t(k)];
+    }
+  });
+}
+
+std::string RangeAsUtf8(const TextModel& model, std::int64_t start, std::int64_t end) {
+  std::string out(RangeUtf8Length(model, start, end), '\0');
+  RangeToUtf8(model, start, end, out.data());
   return out;
 }
 
-std::string RangeAsHtml(const TextModel& model, std::int64_t start, std::int64_t end) {
+ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end) {
+  ColouredRange range;
+  bool coloured = false;
+  model.Visit(start, end, [&](std::string_view, const std::uint8_t* colours, bool) { coloured |= colours != nullptr; });
+  model.Visit(start, end, [&](std::string_view text, const std::uint8_t* colours, bool lineBreak) {
+    if (lineBreak) {
+      range.bytes += '\n';
+      if (coloured) range.colours.insert(range.colours.end(), {0, 0, 0});
+      return;
+    }
+    range.bytes.append(text);
+    if (!coloured) return;
+    if (colours)
+      range.colours.insert(range.colours.end(), colours, colours + text.size() * 3);
+    else
+      range.colours.resize(range.colours.size() + text.size() * 3, 0);
+  });
+  return range;
+}
+
+std::string ColouredRangeAsHtml(const ColouredRange& range) {
   std::string out =
       "<html><head><meta charset=\"utf-8\"></head><body>"
       "<pre style=\"font-family: 'Courier New', Courier, monospace\">";
@@ -59,31 +125,35 @@ std::string RangeAsHtml(const TextModel& model, std::int64_t start, std::int64_t
     open = true;
     current = colour;
   };
-  model.Visit(start, end, [&](std::string_view text, const std::uint8_t* colours, bool lineBreak) {
-    if (lineBreak) {
+  const std::uint8_t* colours = range.colours.empty() ? nullptr : range.colours.data();
+  for (std::size_t i = 0; i < range.bytes.size(); ++i) {
+    const char c = range.bytes[i];
+    if (c == '\n') {
       out += '\n';
-      return;
+      continue;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      openSpan(colours ? MakeColor(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]) : TextModel::kDefaultColour);
-      switch (text[i]) {
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        case '&':
-          out += "&amp;";
-          break;
-        default:
-          AppendUtf8(out, Cp1252ToUnicode(std::uint8_t(text[i])));
-      }
+    openSpan(colours ? MakeColor(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]) : TextModel::kDefaultColour);
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      default:
+        AppendUtf8(out, Cp1252ToUnicode(std::uint8_t(c)));
     }
-  });
+  }
   if (open) out += "</span>";
   out += "</pre></body></html>";
   return out;
+}
+
+std::string RangeAsHtml(const TextModel& model, std::int64_t start, std::int64_t end) {
+  return ColouredRangeAsHtml(CopyRange(model, start, end));
 }
 
 }  // namespace gw

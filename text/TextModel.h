@@ -142,5 +142,18 @@ bool WriteText(const TextModel& model, const std::function<bool(const char*, std
 // A range as clipboard text: UTF-8 with '\n' line breaks, and HTML with each character's colour.
 std::string RangeAsUtf8(const TextModel& model, std::int64_t start, std::int64_t end);
 std::string RangeAsHtml(const TextModel& model, std::int64_t start, std::int64_t end);
+// RangeAsUtf8 in two steps, so that a caller can fill a buffer of its own without growing it:
+// the length in bytes, then the bytes written to `out`, which holds that many.
+std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end);
+void RangeToUtf8(const TextModel& model, std::int64_t start, std::int64_t end, char* out);
+
+// A range's characters and colours, detached from the model, so that its HTML can be built
+// later, after the text has changed or gone.
+struct ColouredRange {
+  std::string bytes;                  // Windows-1252, '\n' for a line break
+  std::vector<std::uint8_t> colours;  // red, green, blue for each byte; empty when all are the default
+};
+ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end);
+std::string ColouredRangeAsHtml(const ColouredRange& range);
 
 }  // namespace gw

@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "platform/Error.h"
+
 class QWidget;
 
 namespace gw {
@@ -15,10 +17,8 @@ inline constexpr const char* kApplicationTitle = "Glyphweave";
 // Shows `text` (completed as the message box completes it) with the error icon, modally.
 void ShowErrorBox(QWidget* parent, const std::string& text);
 
-// The text an escaped exception is shown with.
-std::string ErrorText(const std::exception& e);
-
-// Runs a handler; whatever it throws ends it and is shown in the error box.
+// Runs a handler; whatever it throws ends it and is shown in the error box (the text is
+// ErrorText's, the one the tool prints too).
 template <class Handler>
 void Guard(QWidget* parent, Handler&& handler) {
   try {

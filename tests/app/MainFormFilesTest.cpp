@@ -24,13 +24,14 @@
 #include "convert/ColourPass.h"
 #include "options/OptionValues.h"
 #include "options/OptionsForm.h"
+#include "tests/support/Corpus.h"
 #include "widgets/ScrollBox.h"
 
 using namespace gw;
 
 namespace {
 
-const QString kCorpus = QStringLiteral(GLYPHWEAVE_CORPUS_DIR);
+const QString kCorpus = QString::fromStdString(test::CorpusDir());
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -184,6 +185,7 @@ class MainFormFilesTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QSize, size);
     QFETCH(QString, error);
+    if (!source.isEmpty()) GW_QREQUIRE_CORPUS();
     test::WriteBmp24(Path("before.bmp"), 5, 4, [](int, int) { return std::array<std::uint8_t, 3>{1, 2, 3}; });
     form->LoadPicture(Path("before.bmp"));
     form->ConvertButton->setEnabled(false);
@@ -203,6 +205,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void missingFileOrCancelChangesNothing() {
+    GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
     form->ConvertButton->setEnabled(false);
     const QString missing = Path("not-there.bmp");
@@ -251,6 +254,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void pictureDialogPreviewsAndAddsBmp() {
+    GW_QREQUIRE_CORPUS();
     TOpenPictureDialog dialog(nullptr);
     QCOMPARE(dialog.nameFilters(), QStringList{"Bitmap or JPEG (*.bmp *.jpg *.jpeg)"});
     QCOMPARE(dialog.defaultSuffix(), QString("bmp"));
@@ -303,6 +307,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void droppedFileLoads() {
+    GW_QREQUIRE_CORPUS();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(kCorpus + "/jpeg/testorig.jpg")});
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -314,6 +319,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void colouredConversionOfAPhoto() {
+    GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
     OptionsForm->CheckBox1->setChecked(true);
     form->ConvertButton->click();
@@ -330,6 +336,7 @@ class MainFormFilesTest : public QObject {
   }
 
   void failedConversionLeavesTheButtonWorking() {
+    GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
     form->ConvertButton->click();
     const std::int64_t lines = form->RichEdit1->Model().LineCount();

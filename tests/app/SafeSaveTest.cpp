@@ -86,13 +86,22 @@ TEST_F(SafeSave, AFullOrReadOnlyDiskKeepsTheOldFile) {
   EXPECT_EQ(*outcome, "");
 }
 
-// Without the right to write in the folder (root has it everywhere; the disk test covers root).
+// A folder that cannot be written: mounted read-only (refused to every user, root included),
+// and without the right to write in it (refused to all but root).
 TEST_F(SafeSave, AFolderThatCannotBeWrittenKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   Write(Kept(), kGood);
-  fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(SaveError(Kept(), 10), CannotCreateFile(Kept(), EACCES).what());
-  EXPECT_EQ(CheckNothingLost(folder_.string(), Kept()), "");
+  const auto outcome = test::InChild(test::ReadOnlyFolder(folder_.string()), [&]() -> std::string {
+    const std::string error = SaveError(Kept(), 10);
+    if (error != CannotCreateFile(Kept(), EROFS).what()) return "a read-only folder gave: \"" + error + "\"";
+    return CheckNothingLost(folder_.string(), Kept());
+  });
+  if (outcome) EXPECT_EQ(*outcome, "");
+  if (geteuid() != 0) {
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(SaveError(Kept(), 10), CannotCreateFile(Kept(), EACCES).what());
+    EXPECT_EQ(CheckNothingLost(folder_.string(), Kept()), "");
+  }
+  if (!outcome) GTEST_SKIP() << "this system does not let the test mount the folder read-only";
 }
 
 TEST_F(SafeSave, ASaveThatSucceedsReplacesTheFileAndItsPermissionsStay) {

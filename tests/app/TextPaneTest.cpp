@@ -4,12 +4,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "TestSupport.h"
+#include "app/ClipboardData.h"
 #include "app/TextPane.h"
 #include "convert/ColourPass.h"
 #include "platform/GlyphRasteriser.h"
@@ -44,6 +47,14 @@ void Type(QWidget* widget, const QString& text) {
 
 QPoint CellCentre(TextPane& pane, std::int64_t line, std::int64_t column) {
   return pane.CharacterRect(line, column).center();
+}
+
+QImage Shot(TextPane& pane) { return pane.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+void CtrlWheel(TextPane& pane, int delta, QPoint at) {
+  QWheelEvent wheel(at, pane.viewport()->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(pane.viewport(), &wheel);
 }
 
 // The pane as a view that cannot colour directly, so that the colour pass goes through its
@@ -401,6 +412,249 @@ class TextPaneTest : public QObject {
     QTRY_VERIFY(pane.hasFocus());
     QTRY_VERIFY(inks(420, 250).contains(pane.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF));
     QVERIFY(!inks(420, 250).contains(0x0000FF));
+  }
+
+  // Copy takes the plain text at once and the HTML only when it is asked for, from what was
+  // selected then: later edits and the pane's end change nothing on the clipboard.
+  void copyBuildsHtmlOnlyWhenAsked() {
+    TextPane& pane = Fresh({"ab<", "cd"});
+    pane.ColourCharacter(0, 2, gw::MakeColor(255, 0, 0));
+    pane.SetSelection(1, 5);  // "b<", CR LF, "c"
+    pane.CopySelection();
+    auto* data = qobject_cast<const gw::ClipboardData*>(QGuiApplication::clipboard()->mimeData());
+    QVERIFY(data);
+    QCOMPARE(data->HtmlBuilds(), 0);
+    QCOMPARE(data->formats(), QStringList({"text/plain", "text/html"}));
+    QCOMPARE(data->text(), QString("b<\nc"));
+    QCOMPARE(data->HtmlBuilds(), 0);
+
+    QTest::keyClicks(&pane, "x");
+    Fresh({});
+    const QString html = data->html();
+    QCOMPARE(data->HtmlBuilds(), 1);
+    QVERIFY2(html.contains("<span style=\"color:#000000\">b</span><span style=\"color:#ff0000\">&lt;\n"
+                           "</span><span style=\"color:#000000\">c</span>"),
+             qPrintable(html));
+  }
+
+  // A selection too large for a program to take as HTML goes as plain text only, whole.
+  void largeCopyIsPlainTextOnly() {
+    const std::string line(999, 'w');
+    TextPane& pane = Fresh(std::vector<std::string>(std::size_t(gw::ClipboardData::kHtmlLimit / 1001 + 1), line));
+    pane.ColourCharacter(7, 7, gw::MakeColor(0, 0, 255));
+    const std::string saved = Saved(pane);
+    QVERIFY(pane.Model().Length() > gw::ClipboardData::kHtmlLimit);
+    pane.SelectAll();
+    pane.CopySelection();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->formats(), QStringList{"text/plain"});
+    QVERIFY(!data->hasHtml());
+    QVERIFY(data->html().isEmpty());
+
+    TextPane other(*font_);
+    other.Paste();
+    QCOMPARE(Saved(other).size(), saved.size());
+    QVERIFY(Saved(other) == saved);
+  }
+
+  // Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel, within 400 % and the zoom at which an art of
+  // 2000 x 1500 characters fits the pane.
+  void zoomSteps() {
+    TextPane& pane = Fresh({"abc"});
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QCOMPARE(pane.Zoom(), 1.0);
+    QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), std::sqrt(0.5));
+    QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), 0.5);
+    QTest::keyClick(&pane, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(pane.Zoom(), std::sqrt(0.5));
+    QTest::keyClick(&pane, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), 1.0);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(&pane, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), 4.0);
+    QTest::keyClick(&pane, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), 1.0);
+
+    for (int i = 0; i < 30; ++i) QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    const double least = pane.Zoom();
+    const QSize view = pane.viewport()->size();
+    QVERIFY(2000 * font_->Advance() * least <= view.width() + 1e-9);
+    QVERIFY(1500 * font_->LineHeight() * least <= view.height() + 1e-9);
+    // No smaller than needed: one of the two just fits.
+    QVERIFY(2000 * font_->Advance() * least > view.width() - 1 ||
+            1500 * font_->LineHeight() * least > view.height() - 1);
+
+    QTest::keyClick(&pane, Qt::Key_0, Qt::ControlModifier);
+    CtrlWheel(pane, 120, QPoint(5, 5));
+    QCOMPARE(pane.Zoom(), std::sqrt(2.0));
+    CtrlWheel(pane, -60, QPoint(5, 5));
+    QCOMPARE(pane.Zoom(), std::sqrt(2.0));  // half a notch waits for the other half
+    CtrlWheel(pane, -60, QPoint(5, 5));
+    QCOMPARE(pane.Zoom(), 1.0);
+    QCOMPARE(Saved(pane), std::string("abc\r\n"));  // none of the keys typed anything
+  }
+
+  // Zoom is a way of looking: the text, its colours, the caret, the selection, Copy and
+  // Save Text are the same at every zoom.
+  void zoomChangesNothingOfTheText() {
+    std::vector<std::string> lines(40, "0123456789-+=");
+    TextPane& pane = Fresh(lines);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 13; ++x) pane.ColourCharacter(y, x, PixelColour(x, y));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.SetSelection(20, 9);
+    const std::string saved = Saved(pane);
+    pane.CopySelection();
+    const QString copied = QGuiApplication::clipboard()->text();
+    auto same = [&] {
+      QCOMPARE(Saved(pane), saved);
+      QCOMPARE(pane.SelStart(), qint64(20));
+      QCOMPARE(pane.SelLength(), qint64(9));
+      QCOMPARE(pane.Model().Caret(), qint64(29));
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 13; ++x) QCOMPARE(pane.Model().ColourAt(y, x), PixelColour(x, y));
+      QGuiApplication::clipboard()->clear();
+      QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+      QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    };
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+      same();
+    }
+    for (int i = 0; i < 16; ++i) {
+      QTest::keyClick(&pane, Qt::Key_Plus, Qt::ControlModifier);
+      same();
+    }
+    CtrlWheel(pane, -360, QPoint(30, 30));
+    same();
+    QTest::keyClick(&pane, Qt::Key_0, Qt::KeypadModifier | Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), 1.0);
+    same();
+  }
+
+  // Clicks and drags find the character under the pointer, and the scroll bars reach the
+  // ends of the text, at any zoom.
+  void mouseAndScrollBarsAtAnyZoom_data() {
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("400 %") << 4.0;
+    QTest::newRow("141 %") << std::sqrt(2.0);
+    QTest::newRow("71 %") << std::sqrt(0.5);
+    QTest::newRow("25 %") << 0.25;
+    QTest::newRow("18 %") << std::sqrt(0.03125);
+  }
+  void mouseAndScrollBarsAtAnyZoom() {
+    QFETCH(double, zoom);
+    std::vector<std::string> lines(1200, std::string(700, 'o'));
+    lines.back() = std::string(1500, 'e');
+    TextPane& pane = Fresh(lines);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.SetZoom(zoom, {});
+    QCOMPARE(pane.Zoom(), zoom);
+    QWidget* view = pane.viewport();
+    auto at = [&](std::int64_t line, std::int64_t column) { return pane.Model().PositionOf({line, column}); };
+
+    pane.verticalScrollBar()->setValue(6);
+    pane.horizontalScrollBar()->setValue(5 * font_->Advance());
+    // Where a cell is narrower than a few pixels, a pixel may lie nearer the next column's edge.
+    const qint64 slack = zoom * font_->Advance() < 4 ? 1 : 0;
+    auto near = [&](qint64 found, qint64 expected) {
+      return pane.Model().PlaceOf(found).line == pane.Model().PlaceOf(expected).line &&
+             std::abs(found - expected) <= slack;
+    };
+    QTest::mouseClick(view, Qt::LeftButton, {}, pane.CharacterRect(8, 9).topLeft());
+    QVERIFY(near(pane.Model().Caret(), at(8, 9)));
+    QTest::mousePress(view, Qt::LeftButton, {}, pane.CharacterRect(7, 6).topLeft());
+    const QPoint to = pane.CharacterRect(9, 11).topLeft();
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    QVERIFY(near(pane.SelStart(), at(7, 6)));
+    QVERIFY(near(pane.SelStart() + pane.SelLength(), at(9, 11)));
+
+    // At the ends of both bars, the last line and the end of the widest line are in view,
+    // the last line at the bottom.
+    pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum());
+    pane.horizontalScrollBar()->setValue(pane.horizontalScrollBar()->maximum());
+    const QRect last = pane.CharacterRect(1199, 1499);
+    QVERIFY2(view->rect().contains(last), qPrintable(QString("%1 %2").arg(last.x()).arg(last.y())));
+    QVERIFY(last.bottom() >= view->height() - 2 * last.height() - 1);
+    QVERIFY(last.right() >= view->width() - 3 * last.width() - 1);
+    QVERIFY(!view->rect().contains(pane.CharacterRect(0, 0)));
+    // Bringing the caret into view works at this zoom too.
+    pane.SetSelection(at(3, 2), 0);
+    QVERIFY(view->rect().contains(pane.CharacterRect(3, 2)));
+  }
+
+  // At 100 % every glyph is painted as measured, pixel for pixel, also after zooming there and back.
+  void paintsAtFullSizeAsMeasured() {
+    TextPane& pane = Fresh({" M  ", "  @ ", "    "});
+    const TColor red = gw::MakeColor(220, 0, 0);
+    pane.ColourCharacter(0, 1, red);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    const QImage before = Shot(pane);
+
+    QImage expected(before.size(), QImage::Format_RGB32);
+    expected.fill(qRgb(255, 255, 255));
+    auto glyph = [&](int line, int column, char c, QRgb colour) {
+      const gw::GlyphMask& m = font_->Glyph(std::uint8_t(c));
+      for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.width; ++x)
+          if (m.ink[std::size_t(y * m.width + x)])
+            expected.setPixel(column * font_->Advance() + m.left + x,
+                              line * font_->LineHeight() + font_->Ascent() - m.top + y, colour);
+    };
+    glyph(0, 1, 'M', qRgb(220, 0, 0));
+    glyph(1, 2, '@', qRgb(0, 0, 0));
+    QCOMPARE(before, expected);
+
+    QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(Shot(pane) != before);
+    QTest::keyClick(&pane, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&pane, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&pane, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(Shot(pane), before, 4000);  // once the zoom shown has gone
+  }
+
+  // Zoomed out, the cells show their colours in proportion to their ink; zoomed in, each
+  // glyph keeps its shape, larger.
+  void scaledViewsShowInkAndColour() {
+    std::vector<std::string> lines(200, std::string(150, ' '));
+    for (int y = 0; y < 40; ++y) lines[std::size_t(y)].replace(0, 60, std::string(60, '@'));
+    for (int y = 40; y < 200; ++y) lines[std::size_t(y)].replace(0, 60, std::string(60, '.'));
+    TextPane& pane = Fresh(lines);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) pane.ColourCharacter(y, x, gw::MakeColor(200, 0, 0));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.SetZoom(0.25, {});
+    const QImage small = Shot(pane);
+    const QColor at = small.pixelColor(pane.CharacterRect(20, 30).center());
+    QVERIFY2(at.red() > at.green() + 60 && at.green() == at.blue() && at.green() < 230, qPrintable(at.name()));
+    const QColor dots = small.pixelColor(pane.CharacterRect(60, 30).center());
+    QVERIFY2(dots.red() == dots.green() && dots.green() > at.green(), qPrintable(dots.name()));  // less ink, grey
+    QCOMPARE(small.pixel(pane.CharacterRect(20, 100).center()), qRgb(255, 255, 255));
+
+    // Four times the size: sixteen times the ink, give or take the soft edges.
+    auto ink = [&](const QImage& shot, const QRect& cell) {
+      double sum = 0;
+      for (int y = cell.top() - cell.height() / 2; y <= cell.bottom() + cell.height() / 2; ++y)
+        for (int x = cell.left() - cell.width() / 2; x <= cell.right() + cell.width() / 2; ++x)
+          sum += 255 - QColor(shot.pixel(x, y)).green();
+      return sum;
+    };
+    pane.SetZoom(4.0, {});
+    pane.verticalScrollBar()->setValue(101);
+    pane.horizontalScrollBar()->setValue(font_->Advance() * 3);
+    const double four = ink(Shot(pane), pane.CharacterRect(102, 5));
+    pane.SetZoom(1.0, {});
+    const double full = ink(Shot(pane), pane.CharacterRect(102, 5));
+    QVERIFY2(four > 14 * full && four < 18 * full, qPrintable(QString("%1 %2").arg(four).arg(full)));
   }
 
   // An error in any of the pane's handlers ends that handler in the error box; the pane then

@@ -147,6 +147,6 @@ void WriteBmp(const std::string& path, int width, int height, const std::vector<
   WriteFile(path, f);
 }
 
-std::string CorpusFile(const std::string& relative) { return std::string(GLYPHWEAVE_CORPUS_DIR) + "/" + relative; }
+std::string Seed(const std::string& relative) { return std::string(GLYPHWEAVE_SEEDS) + "/" + relative; }
 
 }  // namespace gw::test

@@ -47,6 +47,7 @@ struct Rgb {
 };
 void WriteBmp(const std::string& path, int width, int height, const std::vector<Rgb>& pixels);
 
-std::string CorpusFile(const std::string& relative);
+// One of the repository's own pictures (the fuzz targets' seeds), by its path below fuzz/corpus.
+std::string Seed(const std::string& relative);
 
 }  // namespace gw::test

@@ -1,6 +1,8 @@
 // The command line's contract: exit statuses, messages, help, version and the character table.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include "platform/Cp1252.h"
 #include "platform/GlyphRasteriser.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/support/Corpus.h"
 
 namespace gw::test {
 namespace {
@@ -25,7 +28,8 @@ class CommandLine : public ::testing::Test {
 };
 
 struct StatusCase {
-  std::vector<std::string> args;  // "PIC" stands for the small picture, "DIR/" for the folder
+  std::vector<std::string> args;  // "PIC" stands for the small picture, "DIR/" for the folder,
+                                  // "CORPUS/" for the shared corpus
   int status;
   std::string stderrHas;
 };
@@ -65,19 +69,24 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       // The shrink comes before the table in a run, so its error is the one shown.
       {{"--vshrink", "50", "--chars", " ", "PIC"}, 1, "Scan line index out of range."},
       {{"--chars", "", "DIR/empty.bmp"}, 0, ""},
-      {{CorpusFile("jpeg/empty.jpg")}, 1, "glyphweave-cli: JPEG error #42.\n"},
-      {{CorpusFile("jpeg/bmp-as.jpg")}, 1, "JPEG error #53."},
-      {{CorpusFile("jpeg/monkey12.jpg")}, 1, "JPEG error #15."},
-      {{CorpusFile("jpeg/jpeg-as.bmp")}, 1, "glyphweave-cli: Bitmap image is not valid.\n"},
+      {{"CORPUS/jpeg/empty.jpg"}, 1, "glyphweave-cli: JPEG error #42.\n"},
+      {{"CORPUS/jpeg/bmp-as.jpg"}, 1, "JPEG error #53."},
+      {{"CORPUS/jpeg/monkey12.jpg"}, 1, "JPEG error #15."},
+      {{"CORPUS/jpeg/jpeg-as.bmp"}, 1, "glyphweave-cli: Bitmap image is not valid.\n"},
   };
+  bool corpusCases = false;
   for (const StatusCase& c : cases) {
+    bool fromCorpus = false;
     std::vector<std::string> args;
     std::string expected = c.stderrHas;
     for (std::string a : c.args) {
       if (a == "PIC") a = picture;
       if (a.starts_with("DIR/")) a = dir.File(a.substr(4));
+      if (a.starts_with("CORPUS/")) fromCorpus = true, a = CorpusPath(a.substr(7));
       args.push_back(a);
     }
+    corpusCases |= fromCorpus;
+    if (fromCorpus && !CorpusPresent()) continue;
     if (auto at = expected.find("DIR/"); at != std::string::npos) expected.replace(at, 4, dir.Path() + "/");
     const CliResult r = RunCli(args);
     const std::string shown = ::testing::PrintToString(c.args);
@@ -92,6 +101,7 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       EXPECT_EQ(r.err.find('\n'), r.err.find("\n\n" + usage)) << shown;
     }
   }
+  if (corpusCases) GW_REQUIRE_CORPUS();
 }
 
 TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
@@ -104,6 +114,27 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
   const CliResult v = RunCli({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "glyphweave-cli " GLYPHWEAVE_VERSION "\n");
+}
+
+// The font engine only reports a stand-in face; the tool is the one that tells the user, once,
+// on its error stream, and goes on.
+TEST_F(CommandLine, AStandInFontIsToldOnceAndTheRunGoesOn) {
+  const std::string fonts = "/usr/share/fonts/truetype/dejavu";
+  if (access(fonts.c_str(), R_OK) != 0) GTEST_SKIP() << "needs the DejaVu fonts in " << fonts;
+  const std::string config = dir.File("fonts.conf");
+  WriteFile(config, "<?xml version=\"1.0\"?><fontconfig><dir>" + fonts + "</dir><cachedir>" + dir.File("cache") +
+                        "</cachedir></fontconfig>");
+  // Which face stands in is fontconfig's choice among those it was given.
+  const std::string told = "glyphweave: the font \"Liberation Mono\" is not installed; using \"DejaVu ";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--table"}, {"--seed", "1", picture}}) {
+    const CliResult r = RunCli(args, {{"FONTCONFIG_FILE=" + config}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.starts_with(told)) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\" instead.\n")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.out, "");
+  }
+  EXPECT_EQ(RunCli({"--table"}).err, "") << "with the preferred font installed, nothing is told";
 }
 
 // Each line: index, byte in hex, ink pixels, Coverage, Brightness; the same table the run builds.

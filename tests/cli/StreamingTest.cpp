@@ -3,16 +3,19 @@
 // engine's run gives on the picture loaded whole, for the same seed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <thread>
 #include <utility>
 
 #include "cli/OutputTarget.h"
+#include "cli/PictureSource.h"
 #include "cli/TextOutput.h"
 #include "convert/ConvertRun.h"
 #include "picture/PictureFile.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/support/Corpus.h"
 
 namespace gw::test {
 namespace {
@@ -81,15 +84,34 @@ std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_
   return ReadFile(file);
 }
 
+// The repository's own pictures first, then the shared corpus's.
+// A full-colour BMP of 40 x 30 with every pixel different, made for the test.
+std::string Gradient(const TempDir& dir) {
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      pixels.push_back({std::uint8_t(6 * x), std::uint8_t(8 * y), std::uint8_t(3 * (x + y))});
+  const std::string path = dir.File("gradient.bmp");
+  WriteBmp(path, 40, 30, pixels);
+  return path;
+}
+
 TEST(Streaming, GivesWhatTheRunGives) {
   TempDir dir;
-  const std::string pictures[] = {
-      CorpusFile("jpeg/testorig.jpg"),     // colour, 4:2:0
-      CorpusFile("jpeg/gray.jpg"),         // greyscale, quantised and dithered
-      CorpusFile("jpeg/progressive.jpg"),  // decoded whole before the first row
-      CorpusFile("jpeg/truncated.jpg"),    // completed by the decoder
-      CorpusFile("bmpsuite/g/pal8.bmp"),   // a colour table
-      CorpusFile("bmpsuite/g/rgb16.bmp"),  // bit fields
+  const std::string own[] = {
+      Seed("jpeg_fuzzer/sequential-one-component-per-scan.jpg"),  // colour, baseline
+      Seed("jpeg_fuzzer/grey.jpg"),                               // greyscale
+      Seed("jpeg_fuzzer/progressive-420.jpg"),                    // decoded whole before the first row
+      Seed("bmp_fuzzer/rle4-every-code.bmp"),                     // run-length codes
+      Gradient(dir),                                              // full colour
+  };
+  const std::string shared[] = {
+      CorpusPath("jpeg/testorig.jpg"),     // colour, 4:2:0
+      CorpusPath("jpeg/gray.jpg"),         // greyscale, quantised and dithered
+      CorpusPath("jpeg/progressive.jpg"),  // decoded whole before the first row
+      CorpusPath("jpeg/truncated.jpg"),    // completed by the decoder
+      CorpusPath("bmpsuite/g/pal8.bmp"),   // a colour table
+      CorpusPath("bmpsuite/g/rgb16.bmp"),  // bit fields
   };
   const Setting settings[] = {
       {{}, 100, 100, 0},
@@ -98,8 +120,10 @@ TEST(Streaming, GivesWhatTheRunGives) {
       {{"--hshrink", "75", "--contrast", "100", "--chars", "@#=:. "}, 75, 100, 100, "@#=:. "},
   };
   std::uint64_t seed = 11;
-  for (const std::string& picture : pictures) {
+  // The repository's pictures are a few pixels high: a 7 % shrink would leave less than a row.
+  const auto check = [&](const std::string& picture, bool tiny) {
     for (const Setting& s : settings) {
+      if (tiny && s.vshrink < 50) continue;
       ++seed;
       const std::string expected = RunInProcess(picture, s, seed, cli::OutputFormat::kCp1252, dir);
       ASSERT_FALSE(expected.empty()) << picture;
@@ -111,14 +135,20 @@ TEST(Streaming, GivesWhatTheRunGives) {
         EXPECT_TRUE(r.out == expected) << picture << " " << ::testing::PrintToString(s.args) << " " << threads;
       }
     }
-  }
+  };
+  for (const std::string& picture : own) check(picture, true);
+  GW_REQUIRE_CORPUS();
+  for (const std::string& picture : shared) check(picture, false);
 }
 
 TEST(Streaming, ColoursAreThoseOfTheColourPass) {
   TempDir dir;
   // Unshrunk rows are coloured on the reading side, shrunk ones after the shrink.
   const Setting settings[] = {{{}, 100, 100, 0}, {{"--hshrink", "50", "--vshrink", "50"}, 50, 50, 0}};
-  for (const std::string& picture : {CorpusFile("jpeg/testorig.jpg"), CorpusFile("bmpsuite/g/rgb24.bmp")}) {
+  std::vector<std::string> pictures = {Seed("jpeg_fuzzer/sequential-one-component-per-scan.jpg"), Gradient(dir)};
+  if (CorpusPresent())
+    pictures.insert(pictures.end(), {CorpusPath("jpeg/testorig.jpg"), CorpusPath("bmpsuite/g/rgb24.bmp")});
+  for (const std::string& picture : pictures) {
     for (const Setting& s : settings) {
       const std::string expected = RunInProcess(picture, s, 5, cli::OutputFormat::kAnsi, dir);
       std::vector<std::string> args = s.args;
@@ -130,12 +160,13 @@ TEST(Streaming, ColoursAreThoseOfTheColourPass) {
       }
     }
   }
+  GW_REQUIRE_CORPUS();
 }
 
-// A file that cannot be mapped, such as a pipe, is read as it comes, with the same result.
+// A pipe is read as it comes, with the same result as the file.
 TEST(Streaming, AJpegFromAPipeGivesWhatTheFileGives) {
   TempDir dir;
-  const std::string file = CorpusFile("jpeg/testorig.jpg");
+  const std::string file = Seed("jpeg_fuzzer/sequential-one-component-per-scan.jpg");
   const std::string pipe = dir.File("pipe.jpg");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   std::thread writer([&] { WriteFile(pipe, ReadFile(file)); });
@@ -149,7 +180,7 @@ TEST(Streaming, AJpegFromAPipeGivesWhatTheFileGives) {
 // starts, on the reading thread; the error must still reach the user, with nothing written.
 TEST(Streaming, AnErrorWhileDecodingEndsTheRunOnEitherPath) {
   TempDir dir;
-  std::string jpeg = ReadFile(CorpusFile("jpeg/testorig.jpg"));
+  std::string jpeg = ReadFile(Seed("jpeg_fuzzer/sequential-one-component-per-scan.jpg"));
   const auto sof = jpeg.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
   jpeg.replace(sof + 5, 4, "\xEA\x60\xEA\x60");  // 60000 x 60000
@@ -160,6 +191,33 @@ TEST(Streaming, AnErrorWhileDecodingEndsTheRunOnEitherPath) {
     EXPECT_EQ(r.status, 1) << threads;
     EXPECT_NE(r.err.find("glyphweave-cli: System Error.  Code: 12."), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// Another process shortening the picture while the run decodes it (here, deterministically,
+// between opening it and reading its rows) must not end the tool with a signal: the run goes
+// on with the bytes it read, or fails with a message. In a child, so a signal fails the test
+// instead of ending it.
+TEST(Streaming, APictureShortenedDuringTheRunNeverEndsItWithASignal) {
+  TempDir dir;
+  const std::string file = dir.File("shrinking.jpg");
+  for (const char* seed : {"jpeg_fuzzer/sequential-one-component-per-scan.jpg", "jpeg_fuzzer/grey.jpg"}) {
+    WriteFile(file, ReadFile(Seed(seed)));
+    EXPECT_EXIT(
+        {
+          try {
+            const auto source = cli::OpenPicture(file, cli::PictureKind::kJpeg);
+            if (truncate(file.c_str(), 0) != 0) _exit(3);
+            std::vector<std::uint8_t> rows(std::size_t(source->Width()) * 3 * 8);
+            while (source->ReadRows(rows.data(), std::size_t(source->Width()) * 3, 8) > 0) {
+            }
+          } catch (const Error&) {
+            _exit(1);
+          }
+          _exit(0);
+        },
+        testing::ExitedWithCode(0), "")
+        << seed;
   }
 }
 

@@ -116,6 +116,38 @@ TEST(PixelMapper, ChoosesUniformlyAmongEqualCandidates) {
   for (const auto& [c, n] : counts) EXPECT_NEAR(n, 10000, 500) << c;
 }
 
+// A pixel with a single candidate still takes its draw: the characters after it are those of
+// the generator's own sequence, one value per pixel. Both paths are held to that sequence, so
+// a fault shared by them cannot hide behind their agreement.
+TEST(PixelMapper, DrawsOncePerPixelEvenWithASingleCandidate) {
+  const TCharTable table = Table({{'#', 0}, {'a', 255}, {'b', 255}, {'c', 255}});
+  const std::vector<int> greys = {0, 0, 0, 255, 255, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255};
+  constexpr std::uint64_t kSeed = 2024;
+  Random sequence(kSeed);
+  std::string expected;
+  for (int g : greys) {
+    if (g == 0) {
+      sequence.Next();  // the draw among one candidate
+      expected += '#';
+    } else {
+      expected += "abc"[sequence.Below(3)];
+    }
+  }
+  std::vector<std::uint8_t> row;
+  for (int g : greys) row.insert(row.end(), {std::uint8_t(g), std::uint8_t(g), std::uint8_t(g)});
+  std::string fast(greys.size(), '?');
+  Random fastRandom(kSeed);
+  PixelMapper(table, 0.0).MapRow(row.data(), int(greys.size()), fastRandom, fast.data());
+  EXPECT_EQ(fast, expected);
+  Random plainRandom(kSeed);
+  std::string plain;
+  for (int g : greys) plain += detail::MapPixelPlain(table, 0.0, g, g, g, plainRandom);
+  EXPECT_EQ(plain, expected);
+  const std::uint64_t next = sequence.Next();
+  EXPECT_EQ(fastRandom.Next(), next);
+  EXPECT_EQ(plainRandom.Next(), next);
+}
+
 TEST(PixelMapper, MapRowEqualsThePlainAlgorithmOnRandomRows) {
   const TCharTable tables[] = {
       Table({{'@', 0}, {'#', 29}, {'%', 85}, {'+', 152}, {'-', 218}, {'.', 237}, {' ', 255}}),

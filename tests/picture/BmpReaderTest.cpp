@@ -173,5 +173,25 @@ TEST(BmpReader, RunLengthDataIsClippedAndComesOutInFullColour) {
   EXPECT_EQ(Bgr(four, 0), (std::vector<std::uint8_t>{0, 0, 0, 40, 50, 60, 10, 20, 30}));
 }
 
+// The first index past the table (equal to its size) is black, in a run and in an absolute run,
+// at 8 and at 4 bits: the table holds exactly its entries, so a bound off by one reads past it.
+TEST(BmpReader, RunLengthIndexEqualToTheTableSizeIsBlack) {
+  BmpLayout layout{4, 1, 1, 8, 1, {}, {{10, 20, 30}, {40, 50, 60}}, {}};
+  layout.pixels = {1, 2,              // a run of index 2, the table's size
+                   0, 3, 1, 2, 1, 0,  // absolute: indices 1, 2, 1, padded
+                   0, 1};
+  const TPicture eight = ReadBmp(MakeBmp(layout).data(), MakeBmp(layout).size());
+  EXPECT_EQ(Bgr(eight, 0), (std::vector<std::uint8_t>{0, 0, 0, 40, 50, 60, 0, 0, 0, 40, 50, 60}));
+
+  layout.bits = 4;
+  layout.compression = 2;
+  layout.width = 5;
+  layout.pixels = {2, 0x21,              // a run of 2, 1
+                   0, 3,    0x12, 0x20,  // absolute: 1, 2, 2
+                   0, 1};
+  const TPicture four = ReadBmp(MakeBmp(layout).data(), MakeBmp(layout).size());
+  EXPECT_EQ(Bgr(four, 0), (std::vector<std::uint8_t>{0, 0, 0, 40, 50, 60, 40, 50, 60, 0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace gw

@@ -10,6 +10,7 @@
 #include "TestPictures.h"
 #include "picture/BmpReader.h"
 #include "platform/Error.h"
+#include "tests/support/Corpus.h"
 
 namespace gw {
 namespace {
@@ -41,6 +42,7 @@ std::string FailMessage(const std::string& file, const std::string& verdict) {
 }
 
 TEST(BmpSuite, EveryFileMeetsItsVerdict) {
+  GW_REQUIRE_CORPUS();
   const std::map<std::string, Verdict> verdicts = ReadVerdicts();
   ASSERT_FALSE(verdicts.empty());
   for (const char* folder : {"g", "q", "b", "x"}) {
@@ -86,6 +88,7 @@ TEST(BmpSuite, EveryFileMeetsItsVerdict) {
 // b/shortfile.bmp is g/pal1.bmp cut inside its pixels: the rows it still holds are the
 // picture's bottom rows, and everything above them is 0, the table's black.
 TEST(BmpSuite, ShortFileKeepsWhatItHoldsAndZeroesTheRest) {
+  GW_REQUIRE_CORPUS();
   const TPicture cut = LoadBmpFile(Corpus("bmpsuite/b/shortfile.bmp"));
   const TPicture whole = LoadBmpFile(Corpus("bmpsuite/g/pal1.bmp"));
   ASSERT_EQ(cut.Width(), whole.Width());
@@ -103,6 +106,7 @@ TEST(BmpSuite, ShortFileKeepsWhatItHoldsAndZeroesTheRest) {
 
 // b/pal8badindex.bmp uses indices past its 101-entry table: those pixels come out black.
 TEST(BmpSuite, IndicesPastTheTableAreBlack) {
+  GW_REQUIRE_CORPUS();
   const TPicture picture = LoadBmpFile(Corpus("bmpsuite/b/pal8badindex.bmp"));
   ASSERT_EQ(picture.ColorTable().size(), 101u);
   std::vector<std::uint8_t> bgr(std::size_t(picture.Width()) * 3);

@@ -6,6 +6,7 @@
 #include "picture/BmpReader.h"
 #include "picture/JpegReader.h"
 #include "platform/Error.h"
+#include "tests/support/Corpus.h"
 
 namespace gw {
 namespace {
@@ -16,6 +17,7 @@ using test::Corpus;
 // (the integer one differs in about 1000 pixels), and block smoothing (the truncated
 // progressive file differs in about 30,000 pixels without it).
 TEST(JpegReader, DecodesLikeTheReferences) {
+  GW_REQUIRE_CORPUS();
   for (const char* name :
        {"testorig", "testimgint", "testimgari", "progressive", "gray", "truncated", "truncated-progressive"}) {
     SCOPED_TRACE(name);
@@ -27,6 +29,7 @@ TEST(JpegReader, DecodesLikeTheReferences) {
 
 // Four-component files are converted to RGB, each channel scaled by the black channel.
 TEST(JpegReader, ConvertsCmykAndYcckToRgb) {
+  GW_REQUIRE_CORPUS();
   for (const char* name : {"cmyk", "ycck"}) {
     SCOPED_TRACE(name);
     const TPicture decoded = LoadJpegFile(Corpus("jpeg/") + name + ".jpg");
@@ -36,6 +39,7 @@ TEST(JpegReader, ConvertsCmykAndYcckToRgb) {
 }
 
 TEST(JpegReader, GreyscaleComesOutAsAtMost236DitheredGreys) {
+  GW_REQUIRE_CORPUS();
   const TPicture grey = LoadJpegFile(Corpus("jpeg/gray.jpg"));
   ASSERT_EQ(grey.Format(), PixelFormat::k8Bit);
   ASSERT_LE(grey.ColorTable().size(), 236u);
@@ -47,6 +51,7 @@ TEST(JpegReader, GreyscaleComesOutAsAtMost236DitheredGreys) {
 }
 
 TEST(JpegReader, FailsWithTheDecodersCode) {
+  GW_REQUIRE_CORPUS();
   const struct {
     const char* file;
     int code;
@@ -56,6 +61,7 @@ TEST(JpegReader, FailsWithTheDecodersCode) {
 }
 
 TEST(JpegReader, RefusesAHugeDeclaredSizeBeforeDecoding) {
+  GW_REQUIRE_CORPUS();
   std::vector<std::uint8_t> bytes = test::ReadBytes(Corpus("jpeg/testorig.jpg"));
   // The frame header: FF C0, length, precision, then height and width big-endian.
   std::size_t sof = 0;
@@ -68,6 +74,7 @@ TEST(JpegReader, RefusesAHugeDeclaredSizeBeforeDecoding) {
 }
 
 TEST(JpegReader, AnyCutOfAFileLoadsOrFailsWithAJpegError) {
+  GW_REQUIRE_CORPUS();
   const std::vector<std::uint8_t> bytes = test::ReadBytes(Corpus("jpeg/progressive.jpg"));
   for (std::size_t size = 0; size < bytes.size(); size += 97) {
     const std::string error = test::ErrorOf([&] { DecodeJpeg(bytes.data(), size); });
@@ -77,6 +84,7 @@ TEST(JpegReader, AnyCutOfAFileLoadsOrFailsWithAJpegError) {
 
 // The row decoder, read in bands, gives exactly what the whole load gives.
 TEST(JpegRowDecoder, BandsMatchTheWholeLoad) {
+  GW_REQUIRE_CORPUS();
   for (const char* name : {"testorig", "gray", "truncated", "cmyk"}) {
     SCOPED_TRACE(name);
     const std::vector<std::uint8_t> bytes = test::ReadBytes(Corpus("jpeg/") + name + ".jpg");
@@ -102,6 +110,7 @@ TEST(JpegRowDecoder, BandsMatchTheWholeLoad) {
 // A progressive file whose second scan names a component the frame lacks fails when decoding
 // starts; asking for rows afterwards fails the same way.
 TEST(JpegRowDecoder, StaysFailedAfterAnError) {
+  GW_REQUIRE_CORPUS();
   std::vector<std::uint8_t> bytes = test::ReadBytes(Corpus("jpeg/progressive.jpg"));
   std::size_t sos = 0;
   for (int seen = 0; seen < 2; ++sos)
@@ -115,6 +124,7 @@ TEST(JpegRowDecoder, StaysFailedAfterAnError) {
 }
 
 TEST(JpegRowDecoder, ReportsHeaderErrorsAtOnce) {
+  GW_REQUIRE_CORPUS();
   const std::vector<std::uint8_t> bmp = test::ReadBytes(Corpus("jpeg/bmp-as.jpg"));
   EXPECT_EQ(test::ErrorOf([&] { JpegRowDecoder d(bmp.data(), bmp.size()); }), JpegError(53).what());
   EXPECT_EQ(test::ErrorOf([&] { JpegRowDecoder d(nullptr, 0); }), JpegError(42).what());

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "TestPictures.h"
 #include "picture/BmpReader.h"
+#include "picture/FileBytes.h"
 #include "picture/JpegReader.h"
 #include "picture/PictureFile.h"
 #include "platform/Error.h"
+#include "tests/support/Corpus.h"
 
 namespace gw {
 namespace {
@@ -37,6 +42,7 @@ class PictureFile : public testing::Test {
 };
 
 TEST_F(PictureFile, ChoosesTheReaderByTheExtensionInAnyCase) {
+  GW_REQUIRE_CORPUS();
   TPicture picture;
   EXPECT_TRUE(LoadPictureFile(picture, As("bmpsuite/g/pal8.bmp", "a.BMP")));
   EXPECT_EQ(picture.Format(), PixelFormat::k8Bit);
@@ -53,6 +59,7 @@ TEST_F(PictureFile, ChoosesTheReaderByTheExtensionInAnyCase) {
 }
 
 TEST_F(PictureFile, FailuresLeaveThePictureAsItWas) {
+  GW_REQUIRE_CORPUS();
   TPicture picture = LoadBmpFile(Corpus("bmpsuite/g/pal4.bmp"));
   const TPicture before = picture;
   const struct {
@@ -74,10 +81,32 @@ TEST_F(PictureFile, FailuresLeaveThePictureAsItWas) {
 }
 
 TEST_F(PictureFile, EmptyBmpFileEmptiesThePicture) {
+  GW_REQUIRE_CORPUS();
   TPicture picture = LoadBmpFile(Corpus("bmpsuite/g/pal4.bmp"));
   test::WriteBytes(dir_.Path("empty.bmp"), {});
   EXPECT_TRUE(LoadPictureFile(picture, dir_.Path("empty.bmp")));
   EXPECT_TRUE(picture.Empty());
+}
+
+// The one reader of a picture's bytes gives exactly the file, from a small heap block or from
+// large pages, and from a pipe that delivers more than its first buffer.
+TEST_F(PictureFile, ReadsExactlyTheBytesOfAFileOrAPipe) {
+  for (const std::size_t size :
+       {std::size_t(0), std::size_t(1), std::size_t(1 << 20) - 1, std::size_t(1 << 20), std::size_t(3 << 20) + 5}) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t(i * 7 + i / 4096);
+    test::WriteBytes(dir_.Path("file.bin"), bytes);
+    const FileBytes read = ReadFileBytes(dir_.Path("file.bin"));
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), bytes.begin(), bytes.end())) << size;
+
+    const std::string pipe = dir_.Path("pipe.bin");
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { test::WriteBytes(pipe, bytes); });
+    const FileBytes piped = ReadFileBytes(pipe);
+    writer.join();
+    EXPECT_TRUE(std::equal(piped.begin(), piped.end(), bytes.begin(), bytes.end())) << size << " through a pipe";
+  }
 }
 
 TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {
@@ -102,6 +131,7 @@ TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {
 // A JPEG loaded after a BMP is shown in the BMP's format: an indexed BMP's table, or
 // unchanged colours after a full-colour one or as the first picture.
 TEST_F(PictureFile, JpegTakesTheFormatOfTheBmpBeforeIt) {
+  GW_REQUIRE_CORPUS();
   const std::string jpeg = As("jpeg/testorig.jpg", "photo.jpg");
   const TPicture decoded = LoadJpegFile(jpeg);
 

@@ -12,10 +12,11 @@
 #include <stdexcept>
 
 #include "platform/Error.h"
+#include "tests/support/Corpus.h"
 
 namespace gw::test {
 
-std::string Corpus(const std::string& relative) { return std::string(GLYPHWEAVE_CORPUS_DIR) + "/" + relative; }
+std::string Corpus(const std::string& relative) { return CorpusPath(relative); }
 
 Rgba ReadPng(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -11,6 +11,7 @@
 
 namespace gw::test {
 
+// A file of the shared corpus; a test that uses one starts with GW_REQUIRE_CORPUS().
 std::string Corpus(const std::string& relative);
 
 // A decoded PNG as 8-bit red, green, blue, alpha.

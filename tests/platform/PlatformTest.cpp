@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "platform/Bitmap24.h"
 #include "platform/Cp1252.h"
@@ -57,6 +59,26 @@ TEST(ErrorText, MessageBoxAddsAFullStopAfterLaterCharacters) {
   EXPECT_STREQ(JpegError(53).what(), "JPEG error #53");
 }
 
+// Every builder fills its text from the table; an exhausted heap is shown as "Out of memory".
+TEST(ErrorText, BuildersAndTheTextOfAnyException) {
+  const struct {
+    std::string built;
+    std::string expected;
+  } cases[] = {
+      {CannotCreateFile("/x/y.txt", EACCES).what(),
+       std::string("Cannot create file \"/x/y.txt\". ") + std::strerror(EACCES)},
+      {CannotWriteFile("/x/y.txt", ENOSPC).what(),
+       std::string("Cannot write file \"/x/y.txt\". ") + std::strerror(ENOSPC)},
+      {CannotWriteFile("", EPIPE).what(), std::string("Cannot write to standard output. ") + std::strerror(EPIPE)},
+      {SystemError(ENOMEM).what(), std::string("System Error.  Code: 12.\r\n") + std::strerror(ENOMEM)},
+      {FontCellTooNarrow("Mono", 8).what(), "The font \"Mono\" cannot be drawn with characters 8 pixels wide"},
+      {ErrorText(std::bad_alloc()), "Out of memory"},
+      {ErrorText(Error(msg::kDivByZero)), "Division by zero"},
+      {ErrorText(std::runtime_error("anything else")), "anything else"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
+}
+
 TEST(Random, SameSeedSameSequenceAndDrawsStayBelowTheBound) {
   Random a(42), b(42);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(a.Next(), b.Next());
@@ -94,6 +116,24 @@ TEST(GlyphRasteriser, LiberationMonoAdvancesOneCellOfEightPixels) {
   EXPECT_GT(font.Glyph('M').ink.size(), 0u);
   const auto& space = font.Glyph(' ').ink;
   EXPECT_EQ(std::count(space.begin(), space.end(), 1), 0);
+}
+
+// A missing preferred face is reported to the caller, never printed: the program and the tool
+// decide how to tell the user.
+TEST(GlyphRasteriser, ReportsAStandInFontWithoutPrintingIt) {
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const GlyphRasteriser standIn(11, 96, "Glyphweave No Such Family");
+  const GlyphRasteriser preferred;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(standIn.Substituted());
+  EXPECT_EQ(standIn.PreferredFamily(), "Glyphweave No Such Family");
+  EXPECT_NE(standIn.FamilyName(), "");
+  EXPECT_EQ(standIn.Advance(), standIn.CellWidth());
+  EXPECT_FALSE(preferred.Substituted());
+  EXPECT_EQ(preferred.PreferredFamily(), kPreferredFamily);
+  EXPECT_EQ(FontSubstitutedText("A", "B"), "the font \"A\" is not installed; using \"B\" instead.");
 }
 
 TEST(GlyphRasteriser, DrawTextIsOpaqueAndClipped) {

@@ -1,5 +1,5 @@
 // Running a piece of a test in a child process with its own view of the mounts: a tiny disk
-// that fills up, or one that turns read-only. Nothing of it outlives the child.
+// that fills up, one that turns read-only, or a folder that cannot be written. Nothing of it outlives the child.
 #pragma once
 
 #include <fcntl.h>
@@ -50,6 +50,17 @@ inline std::function<bool()> SmallDisk(const std::string& folder, std::size_t by
     if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
     const std::string size = "size=" + std::to_string(bytes);
     return mount("glyphweave-test", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+  };
+}
+
+// `folder` itself, read-only from then on for this process (and those it starts), whoever runs
+// it: a bind mount of the folder over itself, remounted read-only.
+inline std::function<bool()> ReadOnlyFolder(const std::string& folder) {
+  return [folder] {
+    if (unshare(CLONE_NEWNS) != 0) return false;
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    return mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
   };
 }
 

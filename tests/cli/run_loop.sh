@@ -36,8 +36,9 @@ for ((i = 1; i <= runs; i++)); do
   fi
   wait "$pid"
   status=$?
-  # 0, a refused picture (1), or death by the interrupt; anything else is a fault.
-  if ((status != 0 && status != 1 && status != 130 && status != 128 + 2)); then
+  # 0, a refused picture (1), or death by the interrupt (130); anything else is a fault.
+  # A sanitizer's report also ends a run with 1: told apart by its text.
+  if ((status != 0 && status != 1 && status != 130)) || grep -qE 'Sanitizer|runtime error' "$scratch/err"; then
     echo "run loop: FAILED: run $i ($format $picture) ended with $status: $(cat "$scratch/err")"
     failed=1
   fi

@@ -3,8 +3,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run test deps build bench fuzz soak killtest monkey clean
+.PHONY: run test deps build bench fuzz soak killtest clean install package
 
 deps:
 	scripts/install-deps
@@ -19,6 +20,18 @@ test: build
 run: build
 	scripts/run-app $(BUILD)
 
+# Both programs, the menu entry, the icon, the manual pages and bash completion under PREFIX
+# (DESTDIR, when set, is put before it).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package (build-package/glyphweave_VERSION_ARCH.deb), built without the tests.
+package:
+	scripts/install-deps package
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+
 bench:
 	scripts/install-deps bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DGLYPHWEAVE_BENCH=ON -DGLYPHWEAVE_TESTS=OFF
@@ -30,10 +43,10 @@ fuzz:
 	scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_FUZZ=ON \
 	  -DGLYPHWEAVE_SANITIZE=ON -DGLYPHWEAVE_GUI=OFF -DGLYPHWEAVE_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer convert_fuzzer text_fuzzer
+	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer png_fuzzer convert_fuzzer text_fuzzer
 
 # The long forms of the abuse tests (CI runs short ones): a 300-cycle soak of the window and
-# 1,000 tool runs in a loop; the kill test with many runs; the monkey (SEED and SECONDS).
+# 1,000 tool runs in a loop; the kill test with many runs.
 LARGE_JPEG ?= /usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg
 CORPUS ?= ../shared/corpus
 soak: build
@@ -44,4 +57,4 @@ killtest: build
 	tests/cli/kill_test.py $(BUILD)/cli/glyphweave-cli --runs 500 --pictures samples $(CORPUS) --most 20
 
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz
+	rm -rf $(BUILD) build-bench build-asan build-fuzz build-package

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -49,6 +50,66 @@ OutputFormat ParseFormat(const std::string& text) {
   throw UsageError("--format: unknown format '" + text + "' (text, cp1252, ansi or html)");
 }
 
+// A bound on the output: a picture has at most this many pixels a side, and so the text at
+// most this many characters a line or lines.
+constexpr IntRange kOutputSizeRange{1, 1 << 16};
+
+// The shape of a character cell, height over width: from a tenth to ten times as high as wide.
+constexpr double kMinCellAspect = 0.1;
+constexpr double kMaxCellAspect = 10.0;
+
+double ParseCellAspect(const std::string& option, const std::string& text) {
+  double value = 0;
+  const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (!plain || ec != std::errc() || end != text.data() + text.size())
+    throw UsageError(option + ": '" + text + "' is not a number");
+  if (value < kMinCellAspect || value > kMaxCellAspect)
+    throw UsageError(option + ": " + text + " is out of range 0.1..10");
+  return value;
+}
+
+// The options, for suggestions; the short forms are -o, -f and -h.
+constexpr std::string_view kLongOptions[] = {"--output",  "--format",  "--width",  "--height",   "--cell-aspect",
+                                             "--hshrink", "--vshrink", "--invert", "--contrast", "--chars",
+                                             "--seed",    "--table",   "--help",   "--version"};
+
+// Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The known option nearest to an unknown one: the only one it begins, or the nearest within a
+// few edits (a third of its length at most, so that short names are not matched to anything).
+std::string NearestOption(std::string name) {
+  if (name.size() > 2 && name[0] == '-' && name[1] != '-') name.insert(0, "-");  // -width
+  if (name.size() < 3) return "";
+  std::string_view prefixed;
+  int prefixes = 0;
+  for (std::string_view known : kLongOptions)
+    if (known.starts_with(name)) prefixed = known, ++prefixes;
+  if (prefixes == 1) return std::string(prefixed);
+  std::string_view best;
+  std::size_t bestDistance = std::max<std::size_t>(1, std::min<std::size_t>(3, (name.size() - 2) / 3)) + 1;
+  for (std::string_view known : kLongOptions)
+    if (const std::size_t d = EditDistance(name, known); d < bestDistance) best = known, bestDistance = d;
+  return std::string(best);
+}
+
+UsageError UnknownOption(const std::string& arg, const std::string& name) {
+  const std::string nearest = NearestOption(arg.starts_with("--") ? name : arg);
+  return UsageError("unknown option '" + arg + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)"));
+}
+
 std::string ParseChars(const std::string& utf8) {
   std::string bytes;
   char32_t bad = 0;
@@ -93,6 +154,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       return args[++i];
     };
     auto flag = [&]() {
+      // "-height" is a long option with a dash lost, not -h with a value.
+      if (attached && !name.starts_with("--")) throw UnknownOption(arg, name);
       if (attached) throw UsageError(name + ": takes no value");
     };
     if (name == "-o" || name == "--output") {
@@ -102,8 +165,19 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.format = ParseFormat(value());
     } else if (name == "--hshrink") {
       o.values.horizontalShrink = ParsePercent(name, value(), kShrinkRange);
+      o.size.horizontalGiven = true;
     } else if (name == "--vshrink") {
       o.values.verticalShrink = ParsePercent(name, value(), kShrinkRange);
+      o.size.verticalGiven = true;
+    } else if (name == "--width") {
+      o.size.columns = ParsePercent(name, value(), kOutputSizeRange);
+    } else if (name == "--height") {
+      o.size.rows = ParsePercent(name, value(), kOutputSizeRange);
+    } else if (name == "--cell-aspect") {
+      o.size.cellAspect = ParseCellAspect(name, value());
+    } else if (name == "--invert") {
+      flag();
+      o.invert = true;
     } else if (name == "--contrast") {
       o.values.contrast = ParsePercent(name, value(), kContrastRange);
     } else if (name == "--chars") {
@@ -123,10 +197,14 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       flag();
       o.version = true;
     } else {
-      throw UsageError("unknown option '" + arg + "'");
+      throw UnknownOption(arg, name);
     }
   }
   if (o.help || o.version) return o;
+  if (o.size.columns && o.size.horizontalGiven)
+    throw UsageError("--width and --hshrink both set the width: give one of them");
+  if (o.size.rows && o.size.verticalGiven)
+    throw UsageError("--height and --vshrink both set the height: give one of them");
   if (o.table) {
     if (!operands.empty()) throw UsageError("--table takes no picture");
     return o;
@@ -134,32 +212,57 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (operands.empty()) throw UsageError("no picture given");
   if (operands.size() > 1) throw UsageError("one picture at a time ('" + operands[1] + "' is one too many)");
   o.picture = operands.front();
-  if (KindOfPicture(o.picture) == PictureKind::kNone)
+  if (o.picture != kStandardInput && KindOfPicture(o.picture) == PictureKind::kNone)
     throw UsageError("'" + o.picture +
-                     "' is not a picture this program reads (the name must end in .bmp, .jpg or .jpeg)");
+                     "' is not a picture this program reads (the name must end in .bmp, .jpg, .jpeg or .png; "
+                     "- reads standard input)");
   return o;
 }
 
 std::string UsageText() {
   return "Usage: glyphweave-cli [OPTIONS] PICTURE\n"
          "       glyphweave-cli --table [--chars TEXT]\n"
-         "Turns a BMP or JPEG picture into text art, one character per pixel.\n"
+         "Turns a BMP, JPEG or PNG picture into text art, one character per pixel of the picture\n"
+         "as shrunk. PICTURE - reads the picture from standard input, its kind told by its first\n"
+         "bytes. Transparent parts of a PNG picture are put onto white.\n"
          "\n"
          "  -o, --output FILE     write to FILE instead of standard output\n"
          "  -f, --format FORMAT   text (default): UTF-8, LF after every line\n"
          "                        cp1252: Windows-1252, CR LF after every line\n"
          "                        ansi: UTF-8 with 24-bit terminal colours\n"
          "                        html: a standalone HTML page in colour\n"
+         "      --width COLS      at most COLS characters a line: the largest horizontal ratio\n"
+         "                        that fits; the vertical one keeps the picture's proportions\n"
+         "      --height ROWS     at most ROWS lines, likewise (both: each bounds its own side)\n"
+         "      --cell-aspect R   a character cell's height over its width, for keeping the\n"
+         "                        proportions (default 2, a terminal's; the window's is 1.375)\n"
          "      --hshrink P       horizontal shrink ratio, whole percent 1..100 (default 100)\n"
          "      --vshrink P       vertical shrink ratio, whole percent 1..100 (default 100)\n"
          "      --contrast P      increase grey-level contrast by P percent, 0..100 (default 0)\n"
+         "      --invert          light text on a dark background: the character for grey g is\n"
+         "                        the one for 255 - g (colours stay as they are)\n"
          "      --chars TEXT      the available characters (each must exist in Windows-1252);\n"
          "                        default: the 97 characters of the options window\n"
          "      --seed N          seed of the random choice among equally near characters\n"
          "                        (default: from the clock)\n"
          "      --table           print the character table instead of converting\n"
          "  -h, --help            show this help\n"
-         "      --version         show the version\n";
+         "      --version         show the version\n"
+         "\n"
+         "Without --width, --height, --hshrink or --vshrink, output to a terminal fits the\n"
+         "terminal's width; output to a file or a pipe keeps one character per pixel.\n"
+         "\n"
+         "Examples:\n"
+         "  glyphweave-cli photo.jpg                        fit the terminal\n"
+         "  glyphweave-cli -f ansi --invert photo.png       in colour, light on dark\n"
+         "  glyphweave-cli --width 120 -o art.txt photo.jpg a file 120 characters wide\n"
+         "  glyphweave-cli -f html --width 200 -o art.html photo.jpg\n"
+         "                                                  a web page\n"
+         "  curl -s https://example.org/a.png | glyphweave-cli --height 40 -\n"
+         "                                                  from standard input\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the picture cannot be read or converted (nothing is\n"
+         "written), 2 for a command line that cannot be used.\n";
 }
 
 }  // namespace gw::cli

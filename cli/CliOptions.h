@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/OutputSize.h"
 #include "options/OptionValues.h"
 
 namespace gw::cli {
@@ -14,10 +15,12 @@ namespace gw::cli {
 enum class OutputFormat { kText, kCp1252, kAnsi, kHtml };
 
 struct CliOptions {
-  std::string picture;  // the picture file, as given
+  std::string picture;  // the picture file, as given; "-" for standard input
   std::string output;   // empty: standard output
   OutputFormat format = OutputFormat::kText;
   OptionValues values;  // shrink ratios, contrast and the characters (Windows-1252 bytes)
+  OutputSize size;      // --width, --height, --cell-aspect; which ratios were given
+  bool invert = false;
   std::optional<std::uint64_t> seed;
   bool table = false;
   bool help = false;
@@ -30,9 +33,10 @@ class UsageError : public std::runtime_error {
   explicit UsageError(const std::string& reason) : std::runtime_error(reason) {}
 };
 
-// Throws UsageError for an unknown option, a missing or malformed value, a value out of range,
-// a character without a Windows-1252 byte, a picture whose extension is none of bmp, jpg, jpeg,
-// or a missing picture.
+// Throws UsageError for an unknown option (naming the nearest known one where one is near), a
+// missing or malformed value, a value out of range, a character without a Windows-1252 byte, a
+// width or height given with the shrink ratio of the same direction, a picture whose extension
+// is none of bmp, jpg, jpeg, png (other than "-"), or a missing picture.
 CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text printed by --help and after a usage error.

@@ -36,10 +36,12 @@ void TellFontSubstitution(const GlyphRasteriser& font) {
 
 }  // namespace
 
-void ConvertPicture(const std::string& path, const OptionValues& values, Random& random, TextOutput& out) {
+void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out) {
   auto source = OpenPicture(path, KindOfPicture(path));
   const int width = source->Width();
   const int height = source->Height();
+  OptionValues values = run.values;
+  if (run.size.Bounds()) FitToSize(values, run.size, width, height);
 
   // The run shrinks before it builds the table, so a shrink that cannot be done is the error
   // the user sees even when the characters would fail too.
@@ -51,11 +53,11 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
   // Loading the font and measuring the characters overlap the decoding of the first bands.
   std::unique_ptr<PixelMapper> mapper;
   auto prepare = [&] {
-    const GlyphRasteriser font;
+    const GlyphRasteriser font(values.availableCharacters);  // only what is measured
     TellFontSubstitution(font);
-    mapper =
-        std::make_unique<PixelMapper>(InitializeCharData(values.availableCharacters, font), values.contrast / 100.0);
-    out.Begin(FileNameOf(path));
+    mapper = std::make_unique<PixelMapper>(InitializeCharData(values.availableCharacters, font),
+                                           values.contrast / 100.0, run.invert);
+    out.Begin(path == kStandardInput ? "" : FileNameOf(path));
   };
 
   // Unshrunk rows get their colours as band work, shared between the two sides; shrunk rows
@@ -100,7 +102,7 @@ void ConvertPicture(const std::string& path, const OptionValues& values, Random&
 }
 
 std::string CharTableText(const std::string& chars) {
-  const GlyphRasteriser font;
+  const GlyphRasteriser font(chars);
   TellFontSubstitution(font);
   const TCharTable table = InitializeCharData(chars, font);
   const std::vector<int> ink = MeasureInk(chars, font);

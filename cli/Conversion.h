@@ -5,15 +5,24 @@
 
 #include <string>
 
+#include "cli/OutputSize.h"
 #include "cli/TextOutput.h"
 #include "options/OptionValues.h"
 #include "platform/Random.h"
 
 namespace gw::cli {
 
+// What a run takes beyond the picture: the option values, a size that decides the shrink
+// ratios it bounds once the picture's size is known, and whether the grey levels are inverted.
+struct RunParameters {
+  OptionValues values;
+  OutputSize size;
+  bool invert = false;
+};
+
 // Gives the same lines, characters and colours as the window's run on the same picture,
 // options and random sequence; errors are those of loading the picture and of that run.
-void ConvertPicture(const std::string& path, const OptionValues& values, Random& random, TextOutput& out);
+void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out);
 
 // The character table of `chars`, one line per entry: index, the byte as two hex digits, the
 // ink pixel count, the Coverage (the shortest text that reads back as the same double) and the

@@ -1,5 +1,7 @@
 #include "cli/PictureSource.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "picture/BmpReader.h"
@@ -7,6 +9,8 @@
 #include "picture/FileBytes.h"
 #include "picture/JpegReader.h"
 #include "picture/Picture.h"
+#include "picture/PngReader.h"
+#include "platform/Error.h"
 
 namespace gw::cli {
 
@@ -14,7 +18,7 @@ namespace {
 
 class BmpSource : public PictureSource {
  public:
-  explicit BmpSource(const std::string& path) : picture_(Read(path)) {}
+  explicit BmpSource(const FileBytes& bytes) : picture_(ReadBmp(bytes.data(), bytes.size())) {}
   int Width() const override { return picture_.Width(); }
   int Height() const override { return picture_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
@@ -25,18 +29,13 @@ class BmpSource : public PictureSource {
   }
 
  private:
-  static TPicture Read(const std::string& path) {
-    const FileBytes bytes = ReadFileBytes(path);
-    return ReadBmp(bytes.data(), bytes.size());
-  }
-
   TPicture picture_;
   int next_ = 0;
 };
 
 class JpegSource : public PictureSource {
  public:
-  explicit JpegSource(const std::string& path) : bytes_(ReadFileBytes(path)), decoder_(bytes_.data(), bytes_.size()) {}
+  explicit JpegSource(FileBytes bytes) : bytes_(std::move(bytes)), decoder_(bytes_.data(), bytes_.size()) {}
   int Width() const override { return decoder_.Width(); }
   int Height() const override { return decoder_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
@@ -52,18 +51,52 @@ class JpegSource : public PictureSource {
   JpegRowDecoder decoder_;
 };
 
+class PngSource : public PictureSource {
+ public:
+  explicit PngSource(FileBytes bytes) : bytes_(std::move(bytes)), decoder_(bytes_.data(), bytes_.size()) {}
+  int Width() const override { return decoder_.Width(); }
+  int Height() const override { return decoder_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    return decoder_.ReadRows(out, stride, count);
+  }
+
+ private:
+  const FileBytes bytes_;  // the decoder reads from these
+  PngRowDecoder decoder_;
+};
+
 }  // namespace
 
 PictureKind KindOfPicture(std::string_view fileName) {
   const std::string ext = GetExtension(fileName);
   if (ext == "bmp") return PictureKind::kBmp;
   if (ext == "jpg" || ext == "jpeg") return PictureKind::kJpeg;
+  if (ext == "png") return PictureKind::kPng;
+  return PictureKind::kNone;
+}
+
+PictureKind KindOfContent(const std::uint8_t* data, std::size_t size) {
+  const auto startsWith = [&](std::initializer_list<std::uint8_t> bytes) {
+    return size >= bytes.size() && std::equal(bytes.begin(), bytes.end(), data);
+  };
+  if (startsWith({'B', 'M'})) return PictureKind::kBmp;
+  if (startsWith({0xFF, 0xD8, 0xFF})) return PictureKind::kJpeg;
+  if (startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return PictureKind::kPng;
   return PictureKind::kNone;
 }
 
 std::unique_ptr<PictureSource> OpenPicture(const std::string& path, PictureKind kind) {
-  if (kind == PictureKind::kJpeg) return std::make_unique<JpegSource>(path);
-  return std::make_unique<BmpSource>(path);
+  // Standard input is read through its name in /dev, by the same reader as any file: a
+  // redirected file and a pipe alike.
+  const bool standardInput = path == kStandardInput;
+  FileBytes bytes = ReadFileBytes(standardInput ? std::string("/dev/stdin") : path);
+  if (standardInput) {
+    kind = KindOfContent(bytes.data(), bytes.size());
+    if (kind == PictureKind::kNone) throw Error(msg::kNotAPicture);
+  }
+  if (kind == PictureKind::kJpeg) return std::make_unique<JpegSource>(std::move(bytes));
+  if (kind == PictureKind::kPng) return std::make_unique<PngSource>(std::move(bytes));
+  return std::make_unique<BmpSource>(bytes);
 }
 
 }  // namespace gw::cli

@@ -9,6 +9,8 @@
 #include "cli/Conversion.h"
 #include "cli/Interrupts.h"
 #include "cli/OutputTarget.h"
+#include "cli/PictureSource.h"
+#include "cli/Terminal.h"
 #include "cli/TextOutput.h"
 #include "platform/Error.h"
 #include "platform/Random.h"
@@ -30,11 +32,24 @@ int Run(const gw::cli::CliOptions& o) {
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
     const auto out = MakeTextOutput(o.format, target);
-    ConvertPicture(o.picture, o.values, random, *out);
+    ConvertPicture(o.picture, RunParameters{o.values, o.size, o.invert}, random, *out);
   }
   target.Commit();
   interrupts.RemoveOnInterrupt("");
   return 0;
+}
+
+// What the command line leaves to the terminals: text for one fits it, unless a size was asked
+// for; a picture cannot come from one.
+void UseTerminals(gw::cli::CliOptions& o) {
+  using namespace gw::cli;
+  if (o.picture == kStandardInput && StandardInputIsTerminal())
+    throw UsageError("standard input is a terminal: pipe a picture into '-' or name a file");
+  const bool sized = o.size.Bounds() || o.size.horizontalGiven || o.size.verticalGiven;
+  if (!o.table && !sized && o.output.empty() && StandardOutputIsTerminal()) {
+    o.size.columns = TerminalColumns();
+    o.size.fittingTerminal = true;
+  }
 }
 
 }  // namespace
@@ -44,6 +59,7 @@ int main(int argc, char** argv) {
   gw::cli::CliOptions options;
   try {
     options = gw::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.help && !options.version) UseTerminals(options);
   } catch (const gw::cli::UsageError& e) {
     std::cerr << "glyphweave-cli: " << e.what() << "\n\n" << gw::cli::UsageText();
     return kUsage;

@@ -9,18 +9,6 @@
 
 namespace gw {
 
-// The grey level, the contrast shift, the shrink's block boundaries and the character table's
-// brightness are all computed in x87 extended precision and truncated: with a 53-bit long double
-// the truncations land differently and the same picture gives other characters, silently.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the conversion needs long double to be the 80-bit extended format (64-bit mantissa): "
-              "other formats truncate grey levels and block boundaries differently and change the characters");
-
-std::uint8_t GreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  const long double grey = (red * 0.3L + green * 0.59L) + blue * 0.11L;
-  return std::uint8_t(grey);
-}
-
 std::uint8_t ApplyContrast(std::uint8_t grey, double factor) {
   if (factor == 0.0) return grey;
   long double shift = static_cast<long double>(factor) * static_cast<long double>(int(grey) - 145);
@@ -47,28 +35,7 @@ std::uint8_t NearestBrightness(const TCharTable& table, std::uint8_t grey) {
   return target;
 }
 
-// Bit k of entry R * 256 + G is set when the colour (R, G, B0 + 100k), B0 being the blue that
-// makes 30R + 59G + 11B a multiple of 100, comes out one below S / 100.
-struct LowTable {
-  std::vector<std::uint8_t> bits = std::vector<std::uint8_t>(256 * 256, 0);
-  LowTable() {
-    for (int r = 0; r < 256; ++r)
-      for (int g = 0; g < 256; ++g) {
-        // 91 is the inverse of 11 modulo 100.
-        const int b0 = (((100 - (30 * r + 59 * g) % 100) % 100) * 91) % 100;
-        for (int b = b0, k = 0; b < 256; b += 100, ++k) {
-          const int s = 30 * r + 59 * g + 11 * b;
-          if (GreyLevel(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)) != s / 100)
-            bits[std::size_t(r) * 256 + std::size_t(g)] |= std::uint8_t(1u << k);
-        }
-      }
-  }
-};
-
-const std::uint8_t* LowBits() {
-  static const LowTable table;
-  return table.bits.data();
-}
+const std::uint8_t* LowBits() { return detail::kLowBits; }
 
 inline std::uint8_t FastGrey(const std::uint8_t* low, unsigned r, unsigned g, unsigned b) {
   const unsigned s = 30 * r + 59 * g + 11 * b;
@@ -87,8 +54,9 @@ std::uint8_t FastGreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t bl
 }
 
 char MapPixelPlain(const TCharTable& table, double contrastFactor, std::uint8_t red, std::uint8_t green,
-                   std::uint8_t blue, Random& random) {
-  const std::uint8_t grey = ApplyContrast(GreyLevel(red, green, blue), contrastFactor);
+                   std::uint8_t blue, Random& random, bool invert) {
+  std::uint8_t grey = ApplyContrast(GreyLevel(red, green, blue), contrastFactor);
+  if (invert) grey = std::uint8_t(255 - grey);
   const std::uint8_t target = NearestBrightness(table, grey);
   std::vector<std::uint32_t> candidates;
   for (std::size_t i = 0; i < table.size(); ++i)
@@ -99,9 +67,8 @@ char MapPixelPlain(const TCharTable& table, double contrastFactor, std::uint8_t 
 
 }  // namespace detail
 
-PixelMapper::PixelMapper(const TCharTable& table, double contrastFactor) {
+PixelMapper::PixelMapper(const TCharTable& table, double contrastFactor, bool invert) {
   if (!std::isfinite(contrastFactor)) throw Error(msg::kInvalidFloatOp);
-  LowBits();  // built here, not inside the first row
 
   // The candidates of each brightness, gathered once in table order.
   std::array<Slot, 256> byBrightness{};
@@ -113,7 +80,8 @@ PixelMapper::PixelMapper(const TCharTable& table, double contrastFactor) {
   }
   for (int g = 0; g < 256; ++g) {
     level_[g] = ApplyContrast(std::uint8_t(g), contrastFactor);
-    slots_[g] = byBrightness[NearestBrightness(table, level_[g])];
+    const std::uint8_t sought = invert ? std::uint8_t(255 - level_[g]) : level_[g];
+    slots_[g] = byBrightness[NearestBrightness(table, sought)];
     if (slots_[g].count == 0) everyLevelPlaced_ = false;
   }
 }

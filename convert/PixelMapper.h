@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "convert/CharTable.h"
 #include "platform/Random.h"
@@ -27,7 +29,10 @@ std::uint8_t ApplyContrast(std::uint8_t grey, double factor);
 class PixelMapper {
  public:
   // Fails with "Invalid floating point operation" for a factor that is not a finite number.
-  PixelMapper(const TCharTable& table, double contrastFactor);
+  // With `invert`, a pixel whose grey level is g after the contrast increase gets a character
+  // of the brightness chosen for 255 - g: light text for a dark background. The draws are
+  // the same in number and order, so only the characters differ.
+  PixelMapper(const TCharTable& table, double contrastFactor, bool invert = false);
 
   // Maps `width` pixels (blue, green, red) to `width` characters. Draws random.Below(n) once
   // per pixel, left to right, n being the number of candidates of that pixel. A pixel without
@@ -56,11 +61,19 @@ namespace detail {
 // evaluating the extended formula, and kept as one bit per colour.
 std::uint8_t FastGreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
+// Those colours: bit k of entry R * 256 + G is set when (R, G, B0 + 100k), B0 being the blue
+// that makes S a multiple of 100, comes out one below S / 100. ComputeLowBits evaluates the
+// extended formula for every such colour; kLowBits is its result, computed by the build.
+constexpr std::size_t kLowBitsSize = 256 * 256;
+std::vector<std::uint8_t> ComputeLowBits();
+extern const std::uint8_t kLowBits[kLowBitsSize];
+
 // The per-pixel algorithm as stated: grey level, contrast, a full search of the table for the
 // nearest brightness (first strictly nearer wins, starting from distance 255 and brightness
 // 0), a fresh candidate list, one draw. The reference the fast path is tested against.
+// `invert` searches for 255 minus the grey level after the contrast increase.
 char MapPixelPlain(const TCharTable& table, double contrastFactor, std::uint8_t red, std::uint8_t green,
-                   std::uint8_t blue, Random& random);
+                   std::uint8_t blue, Random& random, bool invert = false);
 
 }  // namespace detail
 

@@ -41,6 +41,11 @@ struct Divider {
 
 }  // namespace
 
+std::int64_t ShrunkLength(std::int64_t length, double ratio) {
+  const double step = 1.0 / ratio;
+  return TruncCount(static_cast<long double>(length) / static_cast<long double>(step));
+}
+
 RowShrinker::RowShrinker(int sourceWidth, int sourceHeight, double horizontalRatio, double verticalRatio)
     : sourceHeight_(sourceHeight) {
   if (sourceWidth < 0 || sourceHeight < 0) throw Error(msg::kBitmapNotValid);
@@ -50,8 +55,8 @@ RowShrinker::RowShrinker(int sourceWidth, int sourceHeight, double horizontalRat
   stepH_ = 1.0 / horizontalRatio;
   stepV_ = 1.0 / verticalRatio;
 
-  const std::int64_t width = TruncCount(static_cast<long double>(sourceWidth) / stepH_);
-  const std::int64_t height = TruncCount(static_cast<long double>(sourceHeight) / stepV_);
+  const std::int64_t width = ShrunkLength(sourceWidth, horizontalRatio);
+  const std::int64_t height = ShrunkLength(sourceHeight, verticalRatio);
   if (width > INT_MAX || height > INT_MAX) throw SystemError(ENOMEM);
   CheckBitmapSize(width, height);
   // The result's first two rows are looked up before any pixel is made.

@@ -66,6 +66,11 @@ class RowShrinker {
   std::vector<std::uint8_t> outRow_;
 };
 
+// How many result pixels a side of `length` source pixels gives at `ratio` (above 0): the
+// length divided by the step 1 / ratio (rounded to double) in extended precision, truncated.
+// The size of every shrink's result, and what a caller that picks ratios for a size must use.
+std::int64_t ShrunkLength(std::int64_t length, double ratio);
+
 // Takes over `bitmap` and returns a new bitmap trunc(W / sH) x trunc(H / sV) where sH and sV
 // are 1 / ratio; the given bitmap is released on every path, also when an error (see
 // RowShrinker) ends the call.

@@ -23,6 +23,9 @@ inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 inline constexpr const char* kStreamRead = "Stream read error";
 inline constexpr const char* kSystemError = "System Error.  Code: %d.\r\n%s";
 inline constexpr const char* kJpegError = "JPEG error #%d";
+inline constexpr const char* kPngError = "PNG error: %s";
+// Standard input, read as a picture by the tool, begins like none of the kinds it reads.
+inline constexpr const char* kNotAPicture = "Standard input holds no BMP, JPEG or PNG picture";
 inline constexpr const char* kScanLineOutOfRange = "Scan line index out of range";
 inline constexpr const char* kInvalidFloatOp = "Invalid floating point operation";
 inline constexpr const char* kFloatDivByZero = "Floating point division by zero";
@@ -54,6 +57,7 @@ std::string FontSubstitutedText(const std::string& wanted, const std::string& us
 // The text an exception is shown with, in the error box and by the tool alike: an Error's own
 // text, and for an exhausted heap (whose library text names a C++ type) "Out of memory".
 std::string ErrorText(const std::exception& e);
+Error PngError(const std::string& reason);
 
 // What the message box shows for an error text: a full stop is added when the text's
 // last character sorts after ".".

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ class GlyphRasteriser {
   // installed, the system's fixed-pitch face stands in (see Substituted()).
   explicit GlyphRasteriser(int charHeight = 11, int pixelsPerInch = 96,
                            const std::string& preferredFamily = kPreferredFamily);
+  // Rasterises only the glyphs of the Windows-1252 bytes of `bytes`, for a caller that draws
+  // nothing else (the terminal tool measures its characters and draws no text); those glyphs
+  // are the same as in a rasteriser of every byte. Glyph() and DrawText() of any other byte
+  // fail with std::logic_error.
+  GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96);
   ~GlyphRasteriser();
   GlyphRasteriser(const GlyphRasteriser&) = delete;
   GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;
@@ -60,7 +66,7 @@ class GlyphRasteriser {
   const std::string& PreferredFamily() const { return preferred_; }
 
   // The glyph of a Windows-1252 byte.
-  const GlyphMask& Glyph(std::uint8_t byte) const { return glyphs_[byte]; }
+  const GlyphMask& Glyph(std::uint8_t byte) const;
 
   // Draws a line of Windows-1252 text in ink on the canvas, opaque: the character cells
   // (advance x line height, from the top of the line) are painted paper first. (x, y) is the
@@ -68,6 +74,11 @@ class GlyphRasteriser {
   void DrawText(InkCanvas& canvas, int x, int y, std::string_view text) const;
 
  private:
+  struct Selection {
+    std::bitset<256> bytes;
+  };
+  GlyphRasteriser(Selection selection, int charHeight, int pixelsPerInch, const std::string& preferredFamily);
+
   int cellWidth_ = 0;
   int advance_ = 0;
   int ascent_ = 0;
@@ -77,6 +88,17 @@ class GlyphRasteriser {
   std::string preferred_;
   bool substituted_ = false;
   std::array<GlyphMask, 256> glyphs_;
+  std::bitset<256> rasterised_;
 };
+
+namespace detail {
+
+// The file of the face named `family` exactly, empty when there is none: as fontconfig finds it
+// from its font directories and caches alone (the quick look-up of every start), and as it
+// finds it with its whole configuration.
+std::string FaceFromFontDirectories(const char* family);
+std::string FaceFromWholeConfiguration(const char* family);
+
+}  // namespace detail
 
 }  // namespace gw

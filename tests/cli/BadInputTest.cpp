@@ -1,6 +1,6 @@
-// Every bad input, in every output format: the tool either converts it (exit 0) or says why not
-// on standard error and writes nothing (exit 1); it never dies of a signal, and the format
-// changes neither the outcome nor the message.
+// Every bad input, in every output format and from standard input: the tool either converts it
+// (exit 0) or says why not on standard error and writes nothing (exit 1); it never dies of a
+// signal, and neither the format nor the way in changes the outcome or the message.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +20,13 @@ TEST(CliBadInput, EachFormatConvertsOrFailsCleanly) {
       EXPECT_EQ(first.out, "") << file;
       EXPECT_TRUE(first.err.starts_with("glyphweave-cli: ")) << file << ": " << first.err;
     }
+    // Through standard input the content tells the kind, and every file here begins as its
+    // name says: the same outcome.
+    RunSettings redirected;
+    redirected.stdinFile = file;
+    const CliResult piped = RunCli({"--seed", "1", "-"}, redirected);
+    EXPECT_EQ(piped.status, first.status) << file << " from standard input";
+    EXPECT_EQ(piped.err, first.err) << file << " from standard input";
     for (const char* format : {"text", "cp1252", "ansi", "html"}) {
       const CliResult r = RunCli({"--seed", "1", "-f", format, file});
       EXPECT_EQ(r.status, first.status) << file << " as " << format;

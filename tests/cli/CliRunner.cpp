@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,13 +58,22 @@ CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settin
   const int outFd = TempFileFd();
   const int errFd = TempFileFd();
   ArgVector argv(args);
+  int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
+  if (settings.stdinPipe && pipe(inPipe) != 0) throw std::runtime_error("pipe failed");
+  if (settings.stdoutPipe && pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
 
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(outFd, STDOUT_FILENO);
+    dup2(settings.stdoutPipe ? outPipe[1] : outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, STDIN_FILENO);
+    if (settings.stdinPipe) {
+      dup2(inPipe[0], STDIN_FILENO);
+    } else {
+      const int in = open(settings.stdinFile.empty() ? "/dev/null" : settings.stdinFile.c_str(), O_RDONLY);
+      dup2(in, STDIN_FILENO);
+    }
+    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]})
+      if (fd >= 0) close(fd);
     for (const auto& e : settings.env) putenv(const_cast<char*>(e.c_str()));
     if (settings.maxFileBytes >= 0) {
       // Past the limit a write fails with EFBIG instead of ending the process.
@@ -74,11 +85,63 @@ CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settin
     _exit(127);
   }
   CliResult result;
+  // The pipes are served while the program runs: a writer process feeds standard input, and
+  // standard output is copied into the file the result is read from.
+  if (settings.stdinPipe) {
+    close(inPipe[0]);
+    if (fork() == 0) {
+      signal(SIGPIPE, SIG_IGN);
+      const std::string& bytes = *settings.stdinPipe;
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = write(inPipe[1], bytes.data() + at, bytes.size() - at);
+        if (n <= 0) break;
+        at += std::size_t(n);
+      }
+      _exit(0);
+    }
+    close(inPipe[1]);
+  }
+  if (settings.stdoutPipe) {
+    close(outPipe[1]);
+    char buf[65536];
+    for (ssize_t n; (n = read(outPipe[0], buf, sizeof buf)) > 0;)
+      if (write(outFd, buf, std::size_t(n)) != n) break;
+    close(outPipe[0]);
+  }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
+  if (settings.stdinPipe) wait(nullptr);
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = Slurp(outFd);
   result.err = Slurp(errFd);
+  return result;
+}
+
+CliResult RunCliInTerminal(const std::vector<std::string>& args, int columns, int rows,
+                           const std::vector<std::string>& env) {
+  ArgVector argv(args);
+  termios raw{};
+  cfmakeraw(&raw);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, &raw, &size);
+  if (pid < 0) throw std::runtime_error("forkpty failed");
+  if (pid == 0) {
+    unsetenv("COLUMNS");
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  CliResult result;
+  char buf[65536];
+  // Reading ends with EIO once the program has ended and the terminal has no other user.
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) result.out.append(buf, std::size_t(n));
+  close(master);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   return result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,20 @@ struct CliResult {
 };
 
 struct RunSettings {
-  std::vector<std::string> env;  // NAME=VALUE added to the environment
-  long maxFileBytes = -1;        // a file-size limit for the child (its writes past it fail)
+  std::vector<std::string> env;               // NAME=VALUE added to the environment
+  long maxFileBytes = -1;                     // a file-size limit for the child (its writes past it fail)
+  std::string stdinFile = {};                 // standard input redirected from this file (default /dev/null)
+  std::optional<std::string> stdinPipe = {};  // or these bytes through a pipe
+  bool stdoutPipe = false;                    // standard output into a pipe rather than a file
 };
 
 CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settings = {});
+
+// Runs the program with a pseudo-terminal of `columns` x `rows` as its standard input, output
+// and error (a size of 0 x 0: one that cannot tell its size). `out` holds everything written to
+// the terminal, with the terminal's own line ends turned off.
+CliResult RunCliInTerminal(const std::vector<std::string>& args, int columns, int rows,
+                           const std::vector<std::string>& env = {});
 
 // Starts the program without waiting for it (its output goes nowhere); returns its process id.
 int StartCli(const std::vector<std::string>& args);

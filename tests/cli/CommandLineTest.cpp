@@ -22,6 +22,7 @@ class CommandLine : public ::testing::Test {
   void SetUp() override {
     WriteBmp(picture, 3, 2, {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}});
     WriteFile(dir.File("empty.bmp"), "");
+    WriteFile(dir.File("empty.png"), "");
   }
   TempDir dir;
   std::string picture = dir.File("small.bmp");
@@ -41,7 +42,14 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--hshrink", "100", "--vshrink=100", "--contrast", "0", "-fcp1252", "PIC"}, 0, ""},
       {{}, 2, "no picture given"},
       {{"PIC", "PIC"}, 2, "one too many"},
-      {{"--frobnicate", "PIC"}, 2, "unknown option '--frobnicate'"},
+      {{"--frobnicate", "PIC"}, 2, "unknown option '--frobnicate'\n"},
+      // The nearest known option: a slip of one or two keys, a unique beginning, a lost dash.
+      {{"--widht", "80", "PIC"}, 2, "unknown option '--widht' (did you mean '--width'?)\n"},
+      {{"--inverse", "PIC"}, 2, "unknown option '--inverse' (did you mean '--invert'?)\n"},
+      {{"--hshrnik=5", "PIC"}, 2, "unknown option '--hshrnik=5' (did you mean '--hshrink'?)\n"},
+      {{"--cell", "2", "PIC"}, 2, "unknown option '--cell' (did you mean '--cell-aspect'?)\n"},
+      {{"-height", "9", "PIC"}, 2, "unknown option '-height' (did you mean '--height'?)\n"},
+      {{"--colour", "PIC"}, 2, "unknown option '--colour'\n"},
       {{"-x", "PIC"}, 2, "unknown option '-x'"},
       {{"PIC", "--hshrink"}, 2, "--hshrink: a value is missing"},
       {{"--hshrink", "0", "PIC"}, 2, "--hshrink: 0 is out of range 1..100"},
@@ -59,8 +67,10 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--chars", "a\xFF", "PIC"}, 2, "--chars: the text is not valid UTF-8"},
       {{"--table=yes"}, 2, "--table: takes no value"},
       {{"--table", "PIC"}, 2, "--table takes no picture"},
-      {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg or .jpeg"},
-      {{"DIR/noextension"}, 2, "must end in .bmp, .jpg or .jpeg"},
+      {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg, .jpeg or .png; - reads standard input"},
+      {{"DIR/noextension"}, 2, "must end in .bmp, .jpg, .jpeg or .png"},
+      {{"DIR/missing.png"}, 1, "Cannot open file \"DIR/missing.png\". No such file or directory.\n"},
+      {{"DIR/empty.png"}, 1, "glyphweave-cli: PNG error: the file ends early.\n"},
       {{"DIR/missing.bmp"}, 1, "Cannot open file \"DIR/missing.bmp\". No such file or directory.\n"},
       {{"DIR/missing.jpeg"}, 1, "Cannot open file \"DIR/missing.jpeg\". No such file or directory.\n"},
       {{"--chars", "   ", "PIC"}, 1, "glyphweave-cli: Invalid floating point operation.\n"},
@@ -110,6 +120,12 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.starts_with("Usage: glyphweave-cli [OPTIONS] PICTURE\n")) << r.out;
     EXPECT_EQ(r.err, "");
+    // Every option is listed, examples show it in use, and PNG's transparency is explained.
+    for (const char* shown :
+         {"--output", "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink", "--contrast",
+          "--invert", "--chars", "--seed", "--table", "--help", "--version", "\nExamples:\n",
+          "  glyphweave-cli photo.jpg ", "| glyphweave-cli", "onto white", "Exit status"})
+      EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
   }
   const CliResult v = RunCli({"--version"});
   EXPECT_EQ(v.status, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "convert/PixelMapper.h"
 #include "platform/Error.h"
@@ -38,6 +39,19 @@ TEST(GreyLevel, FastFormEqualsTheExtendedFormulaForEveryColour) {
       for (int b = 0; b < 256; ++b)
         if (detail::FastGreyLevel(r, g, b) != GreyLevel(r, g, b) && ++mismatches <= 5)
           ADD_FAILURE() << r << "," << g << "," << b;
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The table the build computed is the one the extended formula gives on this machine: a
+// generator built or run differently from the engine would show here byte by byte.
+TEST(GreyLevel, ShippedExceptionTableEqualsTheComputedOne) {
+  const std::vector<std::uint8_t> computed = detail::ComputeLowBits();
+  ASSERT_EQ(computed.size(), detail::kLowBitsSize);
+  int mismatches = 0;
+  for (std::size_t i = 0; i < computed.size(); ++i)
+    if (detail::kLowBits[i] != computed[i] && ++mismatches <= 5)
+      ADD_FAILURE() << "R " << i / 256 << ", G " << i % 256 << ": shipped " << int(detail::kLowBits[i]) << ", computed "
+                    << int(computed[i]);
   EXPECT_EQ(mismatches, 0);
 }
 
@@ -80,15 +94,15 @@ TEST(ApplyContrast, EqualsTheExactProductForEveryPercentAndGrey) {
 
 // Maps a row of grey pixels through the fast path and the plain per-pixel algorithm alike.
 std::string MapGreys(const TCharTable& table, const std::vector<int>& greys, double factor = 0.0,
-                     std::uint64_t seed = 1) {
+                     std::uint64_t seed = 1, bool invert = false) {
   std::vector<std::uint8_t> row;
   for (int g : greys) row.insert(row.end(), {std::uint8_t(g), std::uint8_t(g), std::uint8_t(g)});
   std::string fast(greys.size(), '?');
   Random fastRandom(seed);
-  PixelMapper(table, factor).MapRow(row.data(), int(greys.size()), fastRandom, fast.data());
+  PixelMapper(table, factor, invert).MapRow(row.data(), int(greys.size()), fastRandom, fast.data());
   Random plainRandom(seed);
   std::string plain;
-  for (int g : greys) plain += detail::MapPixelPlain(table, factor, g, g, g, plainRandom);
+  for (int g : greys) plain += detail::MapPixelPlain(table, factor, g, g, g, plainRandom, invert);
   EXPECT_EQ(fast, plain);
   return fast;
 }
@@ -105,6 +119,10 @@ TEST(PixelMapper, NearestBrightnessAndTies) {
   EXPECT_EQ(MapGreys(Table({{'#', 0}, {' ', 255}}), {0, 127, 128, 255}), "##  ");
   // The contrast increase is applied before the search.
   EXPECT_EQ(MapGreys(Table({{'#', 0}, {'o', 100}, {' ', 255}}), {120, 170}, 1.0), "o ");
+  // Inverted: grey g takes the character of 255 - g, after the contrast increase (100 becomes
+  // 55 and then 200, a space; inverted first, it would be 155 and then 165, an 'o').
+  EXPECT_EQ(MapGreys(Table({{'#', 0}, {' ', 255}}), {0, 127, 128, 255}, 0.0, 1, true), "  ##");
+  EXPECT_EQ(MapGreys(Table({{'#', 0}, {'o', 100}, {' ', 255}}), {200, 100}, 1.0, 1, true), "# ");
 }
 
 TEST(PixelMapper, ChoosesUniformlyAmongEqualCandidates) {
@@ -156,20 +174,22 @@ TEST(PixelMapper, MapRowEqualsThePlainAlgorithmOnRandomRows) {
   };
   Random pixels(4242);
   for (const TCharTable& table : tables)
-    for (int percent : {0, 3, 29, 50, 100}) {
-      const double factor = percent / 100.0;
-      const int width = 1 + int(pixels.Below(500));
-      std::vector<std::uint8_t> row(std::size_t(width) * 3);
-      for (auto& byte : row) byte = std::uint8_t(pixels.Next());
-      std::string fast(std::size_t(width), '?');
-      Random fastRandom(percent), plainRandom(percent);
-      PixelMapper(table, factor).MapRow(row.data(), width, fastRandom, fast.data());
-      std::string plain;
-      for (int x = 0; x < width; ++x)
-        plain += detail::MapPixelPlain(table, factor, row[3 * x + 2], row[3 * x + 1], row[3 * x], plainRandom);
-      EXPECT_EQ(fast, plain) << percent << "%";
-      EXPECT_EQ(fastRandom.Next(), plainRandom.Next()) << "one draw per pixel";
-    }
+    for (int percent : {0, 3, 29, 50, 100})
+      for (bool invert : {false, true}) {
+        const double factor = percent / 100.0;
+        const int width = 1 + int(pixels.Below(500));
+        std::vector<std::uint8_t> row(std::size_t(width) * 3);
+        for (auto& byte : row) byte = std::uint8_t(pixels.Next());
+        std::string fast(std::size_t(width), '?');
+        Random fastRandom(percent), plainRandom(percent);
+        PixelMapper(table, factor, invert).MapRow(row.data(), width, fastRandom, fast.data());
+        std::string plain;
+        for (int x = 0; x < width; ++x)
+          plain +=
+              detail::MapPixelPlain(table, factor, row[3 * x + 2], row[3 * x + 1], row[3 * x], plainRandom, invert);
+        EXPECT_EQ(fast, plain) << percent << "%" << (invert ? " inverted" : "");
+        EXPECT_EQ(fastRandom.Next(), plainRandom.Next()) << "one draw per pixel";
+      }
 }
 
 TEST(PixelMapper, NoCandidateIsAnError) {

@@ -10,7 +10,9 @@
 #include <map>
 
 #include "TestPictures.h"
+#include "picture/FileBytes.h"
 #include "picture/PictureFile.h"
+#include "picture/PngReader.h"
 #include "platform/Error.h"
 
 namespace gw {
@@ -82,9 +84,31 @@ const std::map<std::string, Outcome> kOutcomes = {
     {"jpeg-progressive-coefficients-beyond-limit.jpg", {kOutOfMemory}},
     // libjpeg 6b's code for an invalid scan script.
     {"jpeg-progressive-600-scans.jpg", {JpegError(19).what()}},
+    // PNG: the same limits as the other readers, then libpng's own checks.
+    {"png-100000x100000-header.png", {kOutOfMemory}},
+    {"png-one-column-65537-rows.png", {kOutOfMemory}},
+    {"png-zero-width.png", {"PNG error: Invalid IHDR data"}},
+    {"png-header-crc-damaged.png", {"PNG error: IHDR: CRC error"}},
+    {"png-image-data-cut-short.png", {"PNG error: Not enough image data"}},
+    {"png-file-ends-inside-idat.png", {"PNG error: the file ends early"}},
+    {"png-unknown-row-filter.png", {"PNG error: bad adaptive filter value"}},
+    // Red and blue, then two indices past the palette: black.
+    {"png-palette-index-past-palette.png",
+     {"",
+      [](const TPicture& p) {
+        const std::vector<int> row{0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(Rows(p), (std::vector<std::vector<int>>{row, row}));
+      }}},
 };
 
+// The window loads BMP and JPEG files; a PNG goes through the reader the command-line tool uses.
 std::string LoadError(const std::string& path, TPicture& picture) {
+  if (path.ends_with(".png")) {
+    return test::ErrorOf([&] {
+      const FileBytes bytes = ReadFileBytes(path);
+      picture = DecodePng(bytes.data(), bytes.size());
+    });
+  }
   return test::ErrorOf([&] { LoadPictureFile(picture, path); });
 }
 

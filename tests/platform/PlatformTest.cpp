@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
+#include <tuple>
 
 #include "platform/Bitmap24.h"
 #include "platform/Cp1252.h"
 #include "platform/Error.h"
 #include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
+#include "tests/support/ErrorOf.h"
 
 namespace gw {
 namespace {
@@ -134,6 +139,61 @@ TEST(GlyphRasteriser, ReportsAStandInFontWithoutPrintingIt) {
   EXPECT_FALSE(preferred.Substituted());
   EXPECT_EQ(preferred.PreferredFamily(), kPreferredFamily);
   EXPECT_EQ(FontSubstitutedText("A", "B"), "the font \"A\" is not installed; using \"B\" instead.");
+}
+
+// Every start looks the face up in the font directories alone; the whole configuration must
+// agree, or the quick look-up would give another face than fontconfig's rules.
+TEST(GlyphRasteriser, FontDirectoriesAloneFindTheFaceTheWholeConfigurationFinds) {
+  const std::string whole = detail::FaceFromWholeConfiguration("Liberation Mono");
+  ASSERT_FALSE(whole.empty()) << "Liberation Mono is not installed";
+  EXPECT_EQ(detail::FaceFromFontDirectories("Liberation Mono"), whole);
+  EXPECT_EQ(GlyphRasteriser().FilePath(), whole);
+  EXPECT_EQ(detail::FaceFromFontDirectories("No Such Family Anywhere"), "");
+}
+
+// A configuration named by the user is obeyed even where the font directories alone would
+// find the preferred face: here one that lists no fonts at all.
+TEST(GlyphRasteriser, AConfigurationNamedByTheEnvironmentDecides) {
+  char path[] = "/tmp/glyphweave-fonts-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  const char kNoFonts[] = "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  ASSERT_EQ(write(fd, kNoFonts, sizeof kNoFonts - 1), ssize_t(sizeof kNoFonts - 1));
+  close(fd);
+  const char* before = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = before ? before : "";
+  setenv("FONTCONFIG_FILE", path, 1);
+  const std::string error = test::ErrorOf([] { GlyphRasteriser font; });
+  if (before)
+    setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  else
+    unsetenv("FONTCONFIG_FILE");
+  unlink(path);
+  EXPECT_EQ(error, "No fixed-pitch font could be loaded for the text pane");
+  EXPECT_FALSE(detail::FaceFromFontDirectories("Liberation Mono").empty());
+}
+
+// The tool rasterises only its characters; each must come out as in the window's rasteriser
+// of every byte, whichever others are left out.
+TEST(GlyphRasteriser, ASelectionOfBytesGivesTheSameGlyphs) {
+  const GlyphRasteriser all;
+  const std::string_view selections[] = {"M", "W.", " .:-=+*#%@", "\x80\xA3\xFF\x01", "zyxwvutsrqponmlkjihgfedcba"};
+  for (std::string_view bytes : selections) {
+    const GlyphRasteriser some(bytes);
+    EXPECT_EQ(some.FilePath(), all.FilePath());
+    EXPECT_EQ(some.Ascent(), all.Ascent());
+    EXPECT_EQ(some.LineHeight(), all.LineHeight());
+    for (char c : bytes) {
+      const GlyphMask& a = all.Glyph(std::uint8_t(c));
+      const GlyphMask& b = some.Glyph(std::uint8_t(c));
+      EXPECT_EQ(std::tie(b.left, b.top, b.width, b.rows, b.ink), std::tie(a.left, a.top, a.width, a.rows, a.ink))
+          << "byte " << int(std::uint8_t(c)) << " of \"" << bytes << '"';
+    }
+  }
+  const GlyphRasteriser some("M.");
+  EXPECT_THROW(some.Glyph('N'), std::logic_error);
+  InkCanvas canvas(40, 14);
+  EXPECT_THROW(some.DrawText(canvas, 0, 0, "MN"), std::logic_error);
 }
 
 TEST(GlyphRasteriser, DrawTextIsOpaqueAndClipped) {

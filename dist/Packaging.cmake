@@ -1,0 +1,29 @@
+# The Debian package that `make package` (cpack -G DEB) builds from the install rules in dist/.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME glyphweave)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Glyphweave team")
+set(CPACK_PACKAGE_CONTACT "Glyphweave team <team@glyphweave.example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Glyphweave team <team@glyphweave.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn pictures into text art")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Glyphweave loads a BMP or JPEG picture in a window and writes it as text
+art: one character for every pixel of the picture, optionally shrunk, each
+the character whose ink coverage in a fixed-pitch font is nearest to the
+pixel's grey level, optionally in the pixel's colour.
+.
+glyphweave-cli does the same conversion from a terminal, also for PNG
+pictures and standard input, into plain text, terminal colours or an HTML
+page, fitting the terminal by default.")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://glyphweave.example.org/")
+# The shared libraries' packages are found by dpkg-shlibdeps; the font is loaded by name.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

@@ -1,0 +1,31 @@
+# bash completion for glyphweave-cli: its options, the formats, and picture files.
+_glyphweave_cli() {
+  local cur prev
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  case $prev in
+    -o|--output)
+      if declare -F _filedir >/dev/null; then _filedir; else COMPREPLY=($(compgen -f -- "$cur")); fi
+      return ;;
+    -f|--format)
+      COMPREPLY=($(compgen -W 'text cp1252 ansi html' -- "$cur"))
+      return ;;
+    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed)
+      return ;;  # a value of the user's own
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
+                              --contrast --invert --chars --seed --table -h --help --version -' -- "$cur"))
+    return
+  fi
+  if declare -F _filedir >/dev/null; then
+    _filedir '@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG)'
+  else
+    local extglob
+    extglob=$(shopt -p extglob)
+    shopt -s extglob
+    COMPREPLY=($(compgen -f -X '!*.@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG)' -- "$cur") $(compgen -d -- "$cur"))
+    $extglob
+  fi
+}
+complete -F _glyphweave_cli glyphweave-cli

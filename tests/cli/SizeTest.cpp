@@ -1,0 +1,248 @@
+// --width, --height and --cell-aspect, and the default size: the terminal's width when the text
+// goes to a terminal, one character per pixel into a file or a pipe.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "convert/Shrink.h"
+#include "tests/cli/CliRunner.h"
+
+namespace gw::test {
+namespace {
+
+// Columns and lines of a text without colour.
+struct TextSize {
+  int columns = 0;
+  int lines = 0;
+  friend bool operator==(const TextSize&, const TextSize&) = default;
+};
+
+TextSize SizeOf(const std::string& text) {
+  TextSize size;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    size.columns = std::max(size.columns, int(end - start));
+    ++size.lines;
+  }
+  return size;
+}
+
+void PrintTo(const TextSize& s, std::ostream* os) { *os << s.columns << " x " << s.lines; }
+
+// The shrink's own result sizes at whole percents.
+std::int64_t ShrunkWidth(int width, int percent) { return ShrunkLength(width, percent / 100.0); }
+std::int64_t ShrunkHeight(int height, int percent) { return ShrunkLength(height, percent / 100.0); }
+
+// The largest size the shrink can give within `bound`; -1 when even 1 % exceeds it.
+template <class Length>
+std::int64_t LargestWithin(int bound, Length length) {
+  std::int64_t best = -1;
+  for (int p = 1; p <= 100; ++p)
+    if (length(p) <= bound) best = std::max(best, length(p));
+  return best;
+}
+
+// The size nearest to `target` the shrink can give, at least `least`, the larger on a tie.
+template <class Length>
+std::int64_t Nearest(long double target, std::int64_t least, Length length) {
+  std::int64_t best = -1;
+  for (int p = 1; p <= 100; ++p) {
+    const std::int64_t l = length(p);
+    if (l < least) continue;
+    const long double d = l > target ? l - target : target - l, bestD = best > target ? best - target : target - best;
+    if (best < 0 || d < bestD || (d == bestD && l > best)) best = l;
+  }
+  return best;
+}
+
+class Sizes : public ::testing::Test {
+ protected:
+  // A picture of dark and light pixels: every character is one byte with "#." as characters.
+  std::string Picture(int width, int height) {
+    const std::string path = dir.File(std::to_string(width) + "x" + std::to_string(height) + ".bmp");
+    std::vector<Rgb> pixels(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 3 ? Rgb{250, 250, 250} : Rgb{5, 5, 5};
+    WriteBmp(path, width, height, pixels);
+    return path;
+  }
+  CliResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--seed", "1", "--chars", "#."});
+    return RunCli(args);
+  }
+  TempDir dir;
+};
+
+const struct {
+  int width, height;
+} kPictures[] = {{100, 100}, {300, 200}, {7, 5}, {1000, 30}, {333, 777}, {640, 480}, {2, 900}};
+const int kBounds[] = {1, 2, 3, 7, 33, 40, 80, 99, 100, 1000};
+
+TEST_F(Sizes, WidthIsTheLargestWithinTheBoundAndTheHeightKeepsTheProportions) {
+  for (const auto& pic : kPictures) {
+    const std::string path = Picture(pic.width, pic.height);
+    const auto width = [&](int p) { return ShrunkWidth(pic.width, p); };
+    const auto height = [&](int p) { return ShrunkHeight(pic.height, p); };
+    for (int bound : kBounds) {
+      const CliResult r = Run({"--width", std::to_string(bound), path});
+      const std::string shown =
+          std::to_string(pic.width) + "x" + std::to_string(pic.height) + " --width " + std::to_string(bound);
+      const std::int64_t columns = LargestWithin(bound, width);
+      if (columns < 0) {
+        EXPECT_EQ(r.status, 1) << shown;
+        EXPECT_NE(r.err.find("The picture is too wide for " + std::to_string(bound) + " column"), std::string::npos)
+            << shown << r.err;
+        continue;
+      }
+      const long double target = (long double)pic.height * columns / (pic.width * 2.0L);
+      const std::int64_t lines = Nearest(target, std::min(pic.height, 2), height);
+      ASSERT_EQ(r.status, 0) << shown << r.err;
+      EXPECT_EQ(SizeOf(r.out), (TextSize{int(columns), int(lines)})) << shown;
+    }
+  }
+}
+
+TEST_F(Sizes, HeightIsTheLargestWithinTheBoundAndTheWidthKeepsTheProportions) {
+  for (const auto& pic : kPictures) {
+    const std::string path = Picture(pic.width, pic.height);
+    const auto width = [&](int p) { return ShrunkWidth(pic.width, p); };
+    const auto height = [&](int p) { return ShrunkHeight(pic.height, p); };
+    for (int bound : kBounds) {
+      const std::string shown =
+          std::to_string(pic.width) + "x" + std::to_string(pic.height) + " --height " + std::to_string(bound);
+      const std::int64_t lines = LargestWithin(bound, height);
+      // One line is less than the shrink can make of more: that is the shrink's own error.
+      if (lines == 1 && pic.height > 1) continue;
+      const CliResult r = Run({"--height", std::to_string(bound), path});
+      if (lines < 0) {
+        EXPECT_EQ(r.status, 1) << shown;
+        EXPECT_NE(r.err.find("The picture is too high for " + std::to_string(bound) + " line"), std::string::npos)
+            << shown << r.err;
+        continue;
+      }
+      const long double target = (long double)pic.width * lines * 2.0L / pic.height;
+      const std::int64_t columns = Nearest(target, std::min(pic.width, 1), width);
+      ASSERT_EQ(r.status, 0) << shown << r.err;
+      EXPECT_EQ(SizeOf(r.out), (TextSize{int(columns), int(lines)})) << shown;
+    }
+  }
+}
+
+TEST_F(Sizes, BothBoundsEachTheLargestWithinItsOwn) {
+  const std::string path = Picture(640, 480);
+  for (const auto& [columns, lines] : {std::pair{80, 24}, {33, 200}, {1000, 7}, {640, 480}}) {
+    const CliResult r = Run({"--width", std::to_string(columns), "--height", std::to_string(lines), path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SizeOf(r.out), (TextSize{int(LargestWithin(columns, [](int p) { return ShrunkWidth(640, p); })),
+                                       int(LargestWithin(lines, [](int p) { return ShrunkHeight(480, p); }))}))
+        << columns << " x " << lines;
+  }
+}
+
+TEST_F(Sizes, CellAspectAndAGivenRatioOfTheOtherDirection) {
+  const std::string path = Picture(300, 200);
+  // 300 x 200 in 60 columns (20 %): 40 lines for square cells, 20 for a terminal's, 10 for
+  // cells four times as high as wide.
+  EXPECT_EQ(SizeOf(Run({"--width", "60", "--cell-aspect", "1", path}).out), (TextSize{60, 40}));
+  EXPECT_EQ(SizeOf(Run({"--width", "60", path}).out), (TextSize{60, 20}));
+  EXPECT_EQ(SizeOf(Run({"--width", "60", "--cell-aspect", "4", path}).out), (TextSize{60, 10}));
+  // A ratio given for the other direction stays.
+  EXPECT_EQ(SizeOf(Run({"--width", "60", "--vshrink", "50", path}).out), (TextSize{60, 100}));
+  EXPECT_EQ(SizeOf(Run({"--height", "20", "--hshrink", "50", path}).out), (TextSize{150, 20}));
+}
+
+TEST_F(Sizes, UsageErrors) {
+  const std::string path = Picture(10, 10);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--width", "10", "--hshrink", "50"}, "--width and --hshrink both set the width"},
+      {{"--vshrink=50", "--height=10"}, "--height and --vshrink both set the height"},
+      {{"--width", "0"}, "--width: 0 is out of range 1..65536"},
+      {{"--height", "65537"}, "--height: 65537 is out of range 1..65536"},
+      {{"--width", "ten"}, "--width: 'ten' is not a whole number"},
+      {{"--cell-aspect", "0"}, "--cell-aspect: 0 is out of range 0.1..10"},
+      {{"--cell-aspect", "-2"}, "--cell-aspect: '-2' is not a number"},
+      {{"--cell-aspect", "nan"}, "--cell-aspect: 'nan' is not a number"},
+      {{"--cell-aspect", "1e1"}, "--cell-aspect: '1e1' is not a number"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(path);
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find("glyphweave-cli: " + c.message), std::string::npos) << r.err;
+  }
+  // Both ratios given in the same direction as a bound of the other are fine.
+  EXPECT_EQ(RunCli({"--width", "5", "--vshrink", "50", path}).status, 0);
+}
+
+// The terminal's width as --width, with the same random draws: the same text.
+class TerminalFit : public Sizes {
+ protected:
+  std::string picture = Picture(300, 200);
+  std::string Plain(const std::vector<std::string>& more) {
+    std::vector<std::string> args{"--seed", "4", "--chars", "#.", picture};
+    args.insert(args.begin(), more.begin(), more.end());
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+  std::string InTerminal(int columns, const std::vector<std::string>& more = {},
+                         const std::vector<std::string>& env = {}) {
+    std::vector<std::string> args{"--seed", "4", "--chars", "#.", picture};
+    args.insert(args.begin(), more.begin(), more.end());
+    const CliResult r = RunCliInTerminal(args, columns, columns ? 24 : 0, env);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  }
+};
+
+TEST_F(TerminalFit, TheTerminalsWidthThenColumnsThenEighty) {
+  const std::string at40 = Plain({"--width", "40"});
+  EXPECT_EQ(SizeOf(at40), (TextSize{39, 14}));
+  EXPECT_EQ(InTerminal(40), at40);
+  // The terminal's own size wins over COLUMNS.
+  EXPECT_EQ(InTerminal(40, {}, {"COLUMNS=120"}), at40);
+  // A terminal that cannot tell its size: COLUMNS, else 80.
+  EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=120"}), Plain({"--width", "120"}));
+  EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=wide"}), Plain({"--width", "80"}));
+  EXPECT_EQ(InTerminal(0), Plain({"--width", "80"}));
+  // The cell's shape still keeps the proportions; colour changes nothing in the size.
+  EXPECT_EQ(InTerminal(40, {"--cell-aspect", "1"}), Plain({"--width", "40", "--cell-aspect", "1"}));
+  EXPECT_EQ(InTerminal(40, {"-f", "ansi"}), Plain({"--width", "40", "-f", "ansi"}));
+}
+
+TEST_F(TerminalFit, ASizeAskedForOrAFileOrAPipeIsNotFitted) {
+  const std::string whole = Plain({});
+  EXPECT_EQ(SizeOf(whole), (TextSize{300, 200}));
+  EXPECT_EQ(InTerminal(40, {"--hshrink", "50"}), Plain({"--hshrink", "50"}));
+  EXPECT_EQ(InTerminal(40, {"--vshrink", "50"}), Plain({"--vshrink", "50"}));
+  EXPECT_EQ(InTerminal(40, {"--height", "30"}), Plain({"--height", "30"}));
+  EXPECT_EQ(InTerminal(40, {"--width", "100"}), Plain({"--width", "100"}));
+  // Into a file named with -o, from a terminal.
+  const std::string file = dir.File("out.txt");
+  EXPECT_EQ(InTerminal(40, {"-o", file}), "");
+  EXPECT_EQ(ReadFile(file), whole);
+  // Into a pipe.
+  RunSettings piped;
+  piped.stdoutPipe = true;
+  const CliResult r = RunCli({"--seed", "4", "--chars", "#.", picture}, piped);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, whole);
+}
+
+TEST_F(TerminalFit, APictureTooWideForTheTerminalIsShownAtOnePercent) {
+  const std::string wide = Picture(5000, 300);
+  const CliResult r = RunCliInTerminal({"--seed", "4", "--chars", "#.", wide}, 40, 24);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(SizeOf(r.out).columns, 50);
+  // Asked for, the same width is refused.
+  const CliResult asked = Run({"--width", "40", wide});
+  EXPECT_EQ(asked.status, 1);
+  EXPECT_EQ(asked.err, "glyphweave-cli: The picture is too wide for 40 columns: even at 1 % it is 50 columns wide.\n");
+}
+
+}  // namespace
+}  // namespace gw::test

@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test deps build bench fuzz clean install package
+.PHONY: run test deps build bench fuzz soak killtest clean install package
 
 deps:
 	scripts/install-deps
@@ -43,7 +43,18 @@ fuzz:
 	scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_FUZZ=ON \
 	  -DGLYPHWEAVE_SANITIZE=ON -DGLYPHWEAVE_GUI=OFF -DGLYPHWEAVE_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer png_fuzzer convert_fuzzer
+	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer png_fuzzer convert_fuzzer text_fuzzer
+
+# The long forms of the abuse tests (CI runs short ones): a 300-cycle soak of the window and
+# 1,000 tool runs in a loop; the kill test with many runs.
+LARGE_JPEG ?= /usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg
+CORPUS ?= ../shared/corpus
+soak: build
+	scripts/with-display $(BUILD)/tests/app/glyphweave_soak 300 30 $(LARGE_JPEG) samples/sample.bmp 25
+	tests/cli/run_loop.sh $(BUILD)/cli/glyphweave-cli 1000 1 samples $(CORPUS)
+
+killtest: build
+	tests/cli/kill_test.py $(BUILD)/cli/glyphweave-cli --runs 500 --pictures samples $(CORPUS) --most 20
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz build-package

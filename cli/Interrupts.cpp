@@ -45,4 +45,9 @@ void InterruptGuard::RemoveOnInterrupt(const std::string& path) {
   state_->path = path;
 }
 
+void InterruptGuard::RemoveOnInterrupt(const std::function<std::string()>& make) {
+  std::lock_guard lock(state_->mutex);
+  state_->path = make();
+}
+
 }  // namespace gw::cli

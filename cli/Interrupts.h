@@ -3,6 +3,7 @@
 // of their own, which removes the file and then ends the program as the signal would have.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,10 @@ class InterruptGuard {
 
   // The file to remove should a signal end the run; empty for none.
   void RemoveOnInterrupt(const std::string& path);
+  // Runs `make`, which creates the file and returns its path, and names that file for removal,
+  // with a signal's handling held off meanwhile: a signal between the creation and the naming
+  // would otherwise leave the file behind.
+  void RemoveOnInterrupt(const std::function<std::string()>& make);
 
  private:
   struct State;

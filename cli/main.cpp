@@ -1,6 +1,7 @@
 // glyphweave-cli: the conversion of the desktop program, from a terminal.
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ constexpr int kUsage = 2;
 int Run(const gw::cli::CliOptions& o) {
   using namespace gw::cli;
   InterruptGuard interrupts;
-  OutputTarget target(o.output);
-  interrupts.RemoveOnInterrupt(target.TempPath());
+  std::optional<OutputTarget> made;
+  interrupts.RemoveOnInterrupt([&] { return made.emplace(o.output).TempPath(); });
+  OutputTarget& target = *made;
   if (o.table) {
     const std::string text = CharTableText(o.values.availableCharacters);
     target.Write(text.data(), text.size());

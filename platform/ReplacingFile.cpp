@@ -1,6 +1,8 @@
 #include "platform/ReplacingFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +47,12 @@ std::string FollowLinks(const std::string& path) {
   throw CannotCreateFile(path, ELOOP);
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // The temporary is created with O_EXCL under a fresh random name: the kernel applies the umask
 // to a new file's 0666, so nothing here has to read (and briefly change) the process's umask.
+// It is locked before it is used: a name whose lock another process holds, or that a cleaner
+// removed between the creation and the lock, is given up for a new one.
 int CreateTemp(const std::string& target, std::string& name) {
   static thread_local Random random = Random::FromClock();
   const std::string stem = FolderOf(target) + "/." + NameOf(target) + std::string(kTempMarker);
@@ -55,10 +61,48 @@ int CreateTemp(const std::string& target, std::string& name) {
     for (std::size_t i = 0; i < kRandomCharacters; ++i)
       name += kNameCharacters[random.Below(std::uint32_t(kNameCharacters.size()))];
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return fd;
+    }
+    struct stat mine {
+    }, named{};
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // A disk without locks cannot tell a live temporary from a stale one, so none is ever
+    // removed there and this one is as safe unlocked.
+    if ((locked || (errno != EWOULDBLOCK && errno != EINTR)) && ::fstat(fd, &mine) == 0 &&
+        ::lstat(name.c_str(), &named) == 0 && SameFile(mine, named))
+      return fd;
+    ::close(fd);
   }
   errno = EEXIST;
   return -1;
+}
+
+// Removes the temporaries of `target` that no live writer holds: a process killed before it
+// could clean up leaves one. Best effort; a temporary that cannot be opened or locked stays.
+void RemoveStaleTemps(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = "." + NameOf(target) + std::string(kTempMarker);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kRandomCharacters || name.substr(0, prefix.size()) != prefix ||
+        !IsReplacingTempName(name))
+      continue;
+    const std::string path = folder + "/" + std::string(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat locked {
+    }, named{};
+    // Held, it is still being written; once ours, checked to be still the file of that name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
+        ::lstat(path.c_str(), &named) == 0 && SameFile(locked, named))
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 // The new file takes the old one's owner where the user may give it away (root), else at least
@@ -90,12 +134,15 @@ ReplacingFile::ReplacingFile(const std::string& path, WriteFailure writeFailure)
   // A file the user may not write stays protected, although its folder would allow a rename.
   if (exists && ::access(target_.c_str(), W_OK) != 0) throw CannotCreateFile(path_, errno);
 
+  RemoveStaleTemps(target_);
   fd_ = CreateTemp(target_, temp_);
   if (fd_ < 0) {
     const int err = errno;
     temp_.clear();
     throw CannotCreateFile(path_, err);
   }
+  // Closing fd_ before the rename (to hear of late write errors) must not free the lock.
+  lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
   if (!exists) return;
   KeepOwner(fd_, old);
   if (::fchmod(fd_, old.st_mode & 07777) != 0) {
@@ -120,6 +167,10 @@ void ReplacingFile::Abandon() noexcept {
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();
+  }
+  if (lockFd_ >= 0) {
+    ::close(lockFd_);
+    lockFd_ = -1;
   }
 }
 
@@ -153,6 +204,8 @@ void ReplacingFile::Commit() {
     throw CannotCreateFile(path_, err);
   }
   temp_.clear();
+  ::close(lockFd_);
+  lockFd_ = -1;
   // The rename reaches the disk with the folder's entry; a folder that cannot be synced loses
   // nothing now, the content being safe under one name or the other.
   const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -20,7 +20,9 @@
 namespace gw {
 
 // Temporaries are named "." + the target's name + kTempMarker + six random characters, in the
-// target's folder: hidden, and recognisable as ours when a crash leaves one behind.
+// target's folder: hidden, and recognisable as ours when a crash leaves one behind. A writer
+// holds a lock on its temporary while it lives; the next ReplacingFile for the same target
+// removes those of its temporaries that nobody holds (left by a process that was killed).
 inline constexpr std::string_view kTempMarker = ".glyphweave-tmp-";
 
 // Whether a file name (without folder) has the form of our temporaries.
@@ -62,6 +64,8 @@ class ReplacingFile {
   std::string target_;  // the file replaced
   std::string temp_;
   int fd_ = -1;
+  // A second descriptor of the temporary's open file, holding its lock until after the rename.
+  int lockFd_ = -1;
   WriteFailure writeFailure_;
 };
 

@@ -50,7 +50,8 @@ fuzz:
 LARGE_JPEG ?= /usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg
 CORPUS ?= ../shared/corpus
 soak: build
-	scripts/with-display $(BUILD)/tests/app/glyphweave_soak 300 30 $(LARGE_JPEG) samples/sample.bmp 25
+	scripts/install-deps photos
+	scripts/x-session $(BUILD)/tests/app/glyphweave_soak 300 30 $(LARGE_JPEG) samples/sample.bmp 25
 	tests/cli/run_loop.sh $(BUILD)/cli/glyphweave-cli 1000 1 samples $(CORPUS)
 
 killtest: build

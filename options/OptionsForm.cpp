@@ -106,7 +106,9 @@ namespace {
 // bits: 300 would otherwise come back from Cancel as 44, a value nobody entered.
 std::uint8_t SnapshotOf(const TSpinEdit& field) {
   const int v = field.Value();
-  return static_cast<std::uint8_t>(v < field.MinValue() ? field.MinValue() : v > field.MaxValue() ? field.MaxValue() : v);
+  return static_cast<std::uint8_t>(v < field.MinValue()   ? field.MinValue()
+                                   : v > field.MaxValue() ? field.MaxValue()
+                                                          : v);
 }
 
 }  // namespace

@@ -39,9 +39,7 @@ constexpr RoundTrip kRoundTrips[] = {
     {245, 0, 241, {-41, 122, 255}, 243, 1, 227},
 };
 
-TColorTriple Triple(int r, int g, int b) {
-  return TColorTriple{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
-}
+TColorTriple Triple(int r, int g, int b) { return TColorTriple{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)}; }
 
 TEST(ColorConv, RoundTripTable) {
   for (const auto& c : kRoundTrips) {

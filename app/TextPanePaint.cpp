@@ -148,20 +148,7 @@ void TextPane::PaintRow(QImage& frame, const QRect& area, std::int64_t line, int
     }
     DrawGlyph(frame, area, ClampToInt(cell * advance_ - scroll), top, byte, colour);
   };
-  if (model_.DisplayColumn(line, length) == length) {
-    for (std::int64_t column = std::max<std::int64_t>(firstCell, 0); column < std::min(endCell, length); ++column)
-      draw(column, column);
-    return;
-  }
-  std::int64_t cell = 0;
-  for (std::int64_t column = 0; column < length && cell < endCell; ++column) {
-    if (text[std::size_t(column)] == '\t') {
-      cell += TextModel::kTabWidth - cell % TextModel::kTabWidth;
-      continue;
-    }
-    if (cell >= firstCell) draw(column, cell);
-    ++cell;
-  }
+  model_.ForEachCell(line, firstCell, endCell, draw);
 }
 
 void TextPane::paintEvent(QPaintEvent* e) {

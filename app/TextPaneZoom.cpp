@@ -259,19 +259,7 @@ void TextPane::PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_
       else if (colours)
         for (int k = 0; k < 3; ++k) out.ink[k] = colours[column * 3 + k];
     };
-    if (model_.DisplayColumn(line, length) == length) {
-      for (std::int64_t c = firstCell; c < std::min(endCell, length); ++c) put(c, c);
-      return;
-    }
-    std::int64_t cell = 0;
-    for (std::int64_t column = 0; column < length && cell < endCell; ++column) {
-      if (text[std::size_t(column)] == '\t') {
-        cell += TextModel::kTabWidth - cell % TextModel::kTabWidth;
-        continue;
-      }
-      if (cell >= firstCell) put(column, cell);
-      ++cell;
-    }
+    model_.ForEachCell(line, firstCell, endCell, put);
   };
 
   // A source row filtered across: one colour per output column. The last two are kept, as

@@ -9,6 +9,7 @@
 // so an empty pane saves 0 bytes and two appended lines of 3 characters save 10.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,6 +49,10 @@ class TextModel {
   // Tabs stop every kTabWidth display columns; every other character takes one.
   static constexpr std::int64_t kTabWidth = 8;
   std::int64_t DisplayColumn(std::int64_t line, std::int64_t column) const;
+  // Calls visit(column, cell) for each character of `line`, in order, whose display cell lies
+  // in [firstCell, endCell); a tab only moves the cells of what follows it.
+  template <class CellVisitor>
+  void ForEachCell(std::int64_t line, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) const;
   // The column whose left edge lies nearest to x, for characters `advance` pixels wide.
   std::int64_t ColumnNearest(std::int64_t line, std::int64_t x, int advance) const;
   // The widest line, in display columns.
@@ -155,5 +160,25 @@ struct ColouredRange {
 };
 ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end);
 std::string ColouredRangeAsHtml(const ColouredRange& range);
+
+template <class CellVisitor>
+void TextModel::ForEachCell(std::int64_t line, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) const {
+  const std::string_view text = LineText(line);
+  const std::int64_t length = std::int64_t(text.size());
+  if (DisplayColumn(line, length) == length) {  // no tab: each character's cell is its column
+    for (std::int64_t column = std::max<std::int64_t>(firstCell, 0); column < std::min(endCell, length); ++column)
+      visit(column, column);
+    return;
+  }
+  std::int64_t cell = 0;
+  for (std::int64_t column = 0; column < length && cell < endCell; ++column) {
+    if (text[std::size_t(column)] == '\t') {
+      cell += kTabWidth - cell % kTabWidth;
+      continue;
+    }
+    if (cell >= firstCell) visit(column, cell);
+    ++cell;
+  }
+}
 
 }  // namespace gw

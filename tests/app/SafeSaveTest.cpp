@@ -10,6 +10,7 @@
 
 #include "app/SafeSave.h"
 #include "platform/Error.h"
+#include "tests/support/Files.h"
 #include "tests/support/SmallDisk.h"
 
 namespace gw {
@@ -19,19 +20,9 @@ namespace fs = std::filesystem;
 
 const std::string kGood = "a good file that must survive\r\n";
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::Names;
+using test::Read;
+using test::Write;
 
 // What saving `bytes` of text over `path` fails with ("" when it succeeds).
 std::string SaveError(const std::string& path, std::size_t bytes) {
@@ -95,7 +86,9 @@ TEST_F(SafeSave, AFolderThatCannotBeWrittenKeepsTheOldFile) {
     if (error != CannotCreateFile(Kept(), EROFS).what()) return "a read-only folder gave: \"" + error + "\"";
     return CheckNothingLost(folder_.string(), Kept());
   });
-  if (outcome) EXPECT_EQ(*outcome, "");
+  if (outcome) {
+    EXPECT_EQ(*outcome, "");
+  }
   if (geteuid() != 0) {
     fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(SaveError(Kept(), 10), CannotCreateFile(Kept(), EACCES).what());

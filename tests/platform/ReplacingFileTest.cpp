@@ -12,6 +12,7 @@
 
 #include "platform/ReplacingFile.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/Files.h"
 #include "tests/support/SmallDisk.h"
 
 namespace gw {
@@ -21,19 +22,9 @@ namespace fs = std::filesystem;
 
 const std::string kOld = "the old bytes, which must survive\n";
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::Names;
+using test::Read;
+using test::Write;
 
 Error WriteFailed(const std::string& path, int errnum) {
   return Error("write failed: " + path + " " + std::to_string(errnum));

@@ -79,16 +79,17 @@ void TAboutBox::Label2Click() {
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Label2) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only a mouse event may be looked at as one.
+    const auto mouse = [event] { return static_cast<const QMouseEvent*>(event); };
     switch (event->type()) {
       case QEvent::MouseButtonDblClick:
         // The second press of a double-click is no new click: the page opens once.
-        if (mouse->button() == Qt::LeftButton) inDoubleClick_ = true;
+        if (mouse()->button() == Qt::LeftButton) inDoubleClick_ = true;
         return true;
       case QEvent::MouseButtonRelease:
-        if (mouse->button() != Qt::LeftButton) break;
+        if (mouse()->button() != Qt::LeftButton) break;
         if (std::exchange(inDoubleClick_, false)) return true;
-        if (Label2->rect().contains(mouse->position().toPoint())) {
+        if (Label2->rect().contains(mouse()->position().toPoint())) {
           Guard(this, [this] { Label2Click(); });
           return true;
         }

@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test deps build bench fuzz soak killtest clean install package
+.PHONY: run test deps build bench fuzz soak killtest monkey clean install package
 
 deps:
 	scripts/install-deps
@@ -56,6 +56,17 @@ soak: build
 
 killtest: build
 	tests/cli/kill_test.py $(BUILD)/cli/glyphweave-cli --runs 500 --pictures samples $(CORPUS) --most 20
+
+# The window monkey, long: the real windows under random input for MONKEY_SECONDS, in the
+# sanitizer build (as CI configures it), on a private X server with a window manager. The seed
+# is random unless MONKEY_SEED is given; it is printed first, and the actions are logged in
+# build-asan/monkey-SEED.log.
+MONKEY_SECONDS ?= 600
+MONKEY_SEED ?=
+monkey: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build build-asan -j $(JOBS) --target glyphweave_monkey
+	scripts/monkey build-asan $(MONKEY_SECONDS) "$(MONKEY_SEED)" $(CORPUS)
 
 clean:
 	rm -rf $(BUILD) build-bench build-asan build-fuzz build-package

@@ -1,0 +1,11 @@
+// Whether a message box shows one of the program's own messages: a text of the error table,
+// its placeholders filled as the program fills them, completed as the error box completes it.
+#pragma once
+
+#include <string>
+
+namespace gw::monkey {
+
+bool IsProgramMessage(const std::string& boxText);
+
+}  // namespace gw::monkey

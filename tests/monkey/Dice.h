@@ -26,7 +26,8 @@ class Dice {
   }
 
   // The index of one weight, chosen in proportion to the weights.
-  std::size_t Weighted(std::initializer_list<double> weights) {
+  std::size_t Weighted(std::initializer_list<double> weights) { return Weighted(std::vector<double>(weights)); }
+  std::size_t Weighted(const std::vector<double>& weights) {
     double total = 0;
     for (double w : weights) total += w;
     double at = std::uniform_real_distribution<double>(0.0, total)(engine_);

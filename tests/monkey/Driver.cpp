@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -28,7 +29,12 @@ namespace gw::monkey {
 
 Driver::Driver(Dice& dice, ActionLog& log, std::vector<QString> pictures, Folders folders,
                std::chrono::milliseconds run)
-    : dice_(dice), log_(log), pictures_(std::move(pictures)), folders_(std::move(folders)), run_(run) {}
+    : dice_(dice),
+      log_(log),
+      pictures_(std::move(pictures)),
+      folders_(std::move(folders)),
+      run_(run),
+      xdotool_(QStandardPaths::findExecutable("xdotool")) {}
 
 void Driver::Start() {
   start_ = std::chrono::steady_clock::now();
@@ -315,8 +321,13 @@ QString Driver::TextPath() {
       return folders_.out + "/no-such-folder/text.txt";
     case 6:
       return folders_.out + QString::fromUtf8("/漢字 é ") + n + ".txt";
-    case 7:
-      return dice_.Pick(pictures_);
+    case 7: {
+      // Over a made-up picture, in the folder that cannot be written.
+      std::vector<QString> ours;
+      for (const QString& p : pictures_)
+        if (p.startsWith(folders_.pictures + "/")) ours.push_back(p);
+      return ours.empty() ? folders_.pictures + "/new.txt" : dice_.Pick(ours);
+    }
     default:
       return folders_.out + "/text-" + n + ".txt";
   }

@@ -73,6 +73,7 @@ class Driver : public QObject {
   void CloseBox();
   void SetClipboard();
   void MoveWindow();
+  void Wheel();
   void ReleaseHeld();
 
   QString PicturePath();
@@ -99,6 +100,9 @@ class Driver : public QObject {
   QPoint heldAt_;
   Qt::MouseButton heldButton_ = Qt::NoButton;
   std::map<std::string, long> counts_;
+  // The X server's own input, for what QTest cannot send to a window (the wheel); empty when
+  // the tool is missing.
+  QString xdotool_;
 };
 
 }  // namespace gw::monkey

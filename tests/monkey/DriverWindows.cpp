@@ -6,7 +6,9 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
 #include "Describe.h"
@@ -66,66 +68,26 @@ QString SpinText(Dice& dice, const TSpinEdit& spin) {
 }  // namespace
 
 void Driver::OnWindows() {
-  switch (dice_.Weighted({10, 4, 8, 5, 14, 6, 14, 4, 5, 8, 3, 4, 1.5, 3, 1.5, 1.5, 1})) {
-    case 0:
-      OpenMenuByMouse();
-      break;
-    case 1:
-      OpenMenuByKey();
-      break;
-    case 2:
-      ClickConvert();
-      break;
-    case 3:
-      DragSplitter();
-      break;
-    case 4:
-      KeyToWindow();
-      break;
-    case 5:
-      TypeToWindow();
-      break;
-    case 6:
-      ClickSomewhere();
-      break;
-    case 7:
-      DragInPane();
-      break;
-    case 8:
-      RightClickPane();
-      break;
-    case 9:
-      FillOption();
-      break;
-    case 10:
-      HoldSpinArrow();
-      break;
-    case 11:
-      ResizeMain();
-      break;
-    case 12:
-      ChangeWindowState();
-      break;
-    case 13:
-      ActivateWindow();
-      break;
-    case 14:
-      CloseBox();
-      break;
-    case 15:
-      SetClipboard();
-      break;
-    default:
-      MoveWindow();
-      break;
-  }
+  using Action = void (Driver::*)();
+  // How often each kind of action comes, against the others.
+  static const std::vector<std::pair<double, Action>> actions = {
+      {10, &Driver::OpenMenuByMouse},    {4, &Driver::OpenMenuByKey},  {8, &Driver::ClickConvert},
+      {5, &Driver::DragSplitter},        {14, &Driver::KeyToWindow},   {6, &Driver::TypeToWindow},
+      {14, &Driver::ClickSomewhere},     {4, &Driver::DragInPane},     {5, &Driver::RightClickPane},
+      {8, &Driver::FillOption},          {3, &Driver::HoldSpinArrow},  {4, &Driver::ResizeMain},
+      {1.5, &Driver::ChangeWindowState}, {3, &Driver::ActivateWindow}, {1.5, &Driver::CloseBox},
+      {1.5, &Driver::SetClipboard},      {1, &Driver::MoveWindow},     {3, &Driver::Wheel}};
+  std::vector<double> weights;
+  for (const auto& [weight, action] : actions) weights.push_back(weight);
+  (this->*actions[dice_.Weighted(weights)].second)();
 }
 
 void Driver::OpenMenuByMouse() {
   QMenuBar* bar = MainForm->MainMenu1;
   const QList<QAction*> menus = bar->actions();
   if (menus.isEmpty() || !WindowOf(bar)) return;
-  QAction* menu = menus[qsizetype(dice_.Below(menus.size()))];
+  // File holds most of the commands; Help only one.
+  QAction* menu = menus[dice_.Chance(0.75) ? 0 : qsizetype(dice_.Below(menus.size()))];
   const QRect place = bar->actionGeometry(menu);
   if (place.isEmpty()) return;
   log_.Action("menu bar: click " + Quoted(menu->text()));
@@ -135,7 +97,7 @@ void Driver::OpenMenuByMouse() {
 void Driver::OpenMenuByKey() {
   const QList<QAction*> menus = MainForm->MainMenu1->actions();
   if (menus.isEmpty()) return;
-  const QChar letter = Accelerator(menus[qsizetype(dice_.Below(menus.size()))]->text());
+  const QChar letter = Accelerator(menus[dice_.Chance(0.75) ? 0 : qsizetype(dice_.Below(menus.size()))]->text());
   if (letter.isNull()) return;
   const Qt::Key key = Qt::Key(letter.toUpper().unicode());
   log_.Action("menu bar: key " + KeyName(key, Qt::AltModifier));
@@ -427,6 +389,36 @@ void Driver::MoveWindow() {
   const QPoint to(int(dice_.Between(-500, 2000)), int(dice_.Between(-500, 1500)));
   log_.Action("move " + Name(form) + " to " + Where(to));
   if (QWindow* window = WindowOf(form)) window->setPosition(to);
+}
+
+void Driver::Wheel() {
+  const std::vector<QWidget*> forms = ShownForms();
+  if (xdotool_.isEmpty() || forms.empty()) return;
+  // Mostly the text pane, where Ctrl and the wheel zoom.
+  QWidget* target = MainForm->RichEdit1->viewport();
+  if (dice_.Chance(0.4) || !WindowOf(target)) {
+    const std::vector<QWidget*> shown = ShownWidgets(dice_.Pick(forms));
+    target = dice_.Pick(shown);
+  }
+  const QPoint at = target->mapToGlobal(Anywhere(target, dice_));
+  // The pointer cannot go where a moved window has left the screen.
+  if (!QGuiApplication::primaryScreen() || !QGuiApplication::primaryScreen()->geometry().contains(at)) return;
+  const bool up = dice_.Chance(0.5);
+  const bool ctrl = dice_.Chance(0.4);
+  const int turns = int(dice_.Between(1, 6));
+  log_.Action(std::string("wheel ") + (ctrl ? "with Ctrl " : "") + (up ? "up " : "down ") + std::to_string(turns) +
+              " on " + Name(target) + " at " + Where(at) + " (screen)");
+  QStringList args = {"mousemove", QString::number(at.x()), QString::number(at.y())};
+  if (ctrl)
+    args << "keydown"
+         << "ctrl";
+  args << "click"
+       << "--repeat" << QString::number(turns) << (up ? "4" : "5");
+  if (ctrl)
+    args << "keyup"
+         << "ctrl";
+  // The events come back from the X server a moment later, as a user's do.
+  QProcess::execute(xdotool_, args);
 }
 
 }  // namespace gw::monkey

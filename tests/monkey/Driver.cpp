@@ -89,8 +89,13 @@ void Driver::Act() {
   QWidget* modal = QApplication::activeModalWidget();
   if (finishing_) {
     Finish(popup, modal);
-  } else if (held_ && dice_.Chance(0.3)) {
-    ReleaseHeld();
+  } else if (held_) {
+    // While a button is held only the keyboard is free: a key (Escape ends a splitter drag),
+    // or letting go.
+    if (dice_.Chance(0.5))
+      KeyToWindow();
+    else
+      ReleaseHeld();
   } else if (popup) {
     OnPopup(popup);
   } else if (modal) {

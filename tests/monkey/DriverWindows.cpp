@@ -77,6 +77,15 @@ void Driver::OnWindows() {
       {8, &Driver::FillOption},          {3, &Driver::HoldSpinArrow},  {4, &Driver::ResizeMain},
       {1.5, &Driver::ChangeWindowState}, {3, &Driver::ActivateWindow}, {1.5, &Driver::CloseBox},
       {1.5, &Driver::SetClipboard},      {1, &Driver::MoveWindow},     {3, &Driver::Wheel}};
+  // A window narrowed below the Convert button's width narrows the button for good; a user
+  // who has lost it that way starts the program again now and then.
+  if (MainForm->ConvertButton->width() == 0 && dice_.Chance(0.01)) {
+    if (QWindow* window = WindowOf(MainForm)) {
+      log_.Action("close box of " + Name(MainForm) + " (the Convert button has no width left)");
+      window->close();
+      return;
+    }
+  }
   std::vector<double> weights;
   for (const auto& [weight, action] : actions) weights.push_back(weight);
   (this->*actions[dice_.Weighted(weights)].second)();
@@ -295,7 +304,9 @@ void Driver::HoldSpinArrow() {
 
 void Driver::ResizeMain() {
   QSize size;
-  switch (dice_.Weighted({2, 2, 2, 3, 0.5})) {
+  // Down to almost nothing, and mostly back again from there.
+  const bool small = MainForm->width() < 200 || MainForm->height() < 150;
+  switch (small ? dice_.Weighted({0.5, 0.5, 3, 3, 0.5}) : dice_.Weighted({1, 1, 1, 3, 0.5})) {
     case 0:
       size = QSize(1, 1);
       break;

@@ -346,10 +346,9 @@ std::vector<QWidget*> Driver::ShownForms() const {
 }
 
 QWidget* Driver::KeyTarget() {
-  QWindow* focus = QGuiApplication::focusWindow();
-  for (QWidget* form : ShownForms())
-    if (form->windowHandle() == focus) return form;
   const std::vector<QWidget*> forms = ShownForms();
+  for (QWidget* form : forms)
+    if (form == LastTouched()) return form;
   return forms.empty() ? nullptr : dice_.Pick(forms);
 }
 

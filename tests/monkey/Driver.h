@@ -78,7 +78,7 @@ class Driver : public QObject {
 
   QString PicturePath();
   QString TextPath();
-  // The focus window if it is one of the program's, else the active modal or popup's, else any.
+  // The window last clicked or activated, if still shown; else any shown.
   QWidget* KeyTarget();
   std::vector<QWidget*> ShownForms() const;
   void Count(const char* what);

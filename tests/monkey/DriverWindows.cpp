@@ -345,6 +345,7 @@ void Driver::ActivateWindow() {
   if (forms.empty()) return;
   QWidget* form = dice_.Pick(forms);
   log_.Action("activate " + Name(form));
+  Touch(form);
   // As a click on its title bar does: through the window manager.
   if (QWindow* window = WindowOf(form)) {
     window->raise();

@@ -21,12 +21,21 @@ QPoint InWindow(const QWidget* widget, QPoint at) {
   return p.isNull() ? QPoint(0, 1) : p;
 }
 
+QPointer<QWidget> touched;
+
 template <class Send>
 void Mouse(QWidget* widget, QPoint at, Send send) {
-  if (QWindow* window = WindowOf(widget)) send(window, InWindow(widget, at));
+  QWindow* window = WindowOf(widget);
+  if (!window) return;
+  touched = widget->window();
+  send(window, InWindow(widget, at));
 }
 
 }  // namespace
+
+QWidget* LastTouched() { return touched; }
+
+void Touch(QWidget* window) { touched = window; }
 
 void Click(QWidget* widget, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
   Mouse(widget, at, [&](QWindow* w, QPoint p) { QTest::mouseClick(w, button, modifiers, p); });

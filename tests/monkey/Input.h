@@ -29,6 +29,12 @@ void Release(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton
 // Every shown widget inside a window, the window included.
 std::vector<QWidget*> ShownWidgets(QWidget* window);
 
+// The window the monkey last clicked into or activated: where a user's typing goes. Kept by the
+// monkey itself rather than asked of the window manager, whose answer comes late and at
+// varying times, so that a seed replays alike.
+QWidget* LastTouched();
+void Touch(QWidget* window);
+
 // A point of the widget; its centre for an empty one.
 QPoint Anywhere(const QWidget* widget, Dice& dice);
 

@@ -305,8 +305,13 @@ QString Driver::PicturePath() {
       return folders_.pictures;
     case 4:
       return QFileInfo(dice_.Pick(pictures_)).fileName();
-    default:
-      return dice_.Pick(pictures_);
+    default: {
+      // The few large pictures come more often than their share.
+      std::vector<QString> large;
+      for (const QString& p : pictures_)
+        if (p.contains("-large")) large.push_back(p);
+      return !large.empty() && dice_.Chance(0.08) ? dice_.Pick(large) : dice_.Pick(pictures_);
+    }
   }
 }
 

@@ -237,7 +237,9 @@ int main(int argc, char** argv) {
     }
   }
   ActionLog log(logFile);
-  log.Note("seed " + std::to_string(settings->seed));
+  log.Note("seed " + std::to_string(settings->seed) + "; " + std::to_string(pictures.size()) + " pictures, " +
+           std::to_string(madeUp.size()) + " of them made up");
+  for (const std::string& p : madeUp) log.Note("made up: " + p);
 
   const pid_t child = fork();
   if (child < 0) return 2;

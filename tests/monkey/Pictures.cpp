@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include <QImage>
+#include <QImageWriter>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -120,6 +122,19 @@ std::vector<std::string> MakeUpPictures(const std::string& folder, const std::ve
       if (dice.Chance(0.15)) extension = dice.Pick(kExtensions);
       write("damaged", extension, Damaged(ReadAll(source), dice));
     }
+  }
+  // Large enough that loading and converting take their paths for large pictures (a second
+  // thread, a JPEG decoded in two parts), small enough that a conversion stays quick.
+  write("large", ".bmp", Bmp(1100, 1000, 24, false, dice));
+  QImage large(1100, 1000, QImage::Format_RGB32);
+  for (int y = 0; y < large.height(); ++y)
+    for (int x = 0; x < large.width(); ++x) large.setPixel(x, y, qRgb(x * 255 / 1100, y * 255 / 1000, (x ^ y) & 255));
+  for (const bool progressive : {false, true}) {
+    const std::string path =
+        folder + "/" + std::to_string(serial++) + "-large" + (progressive ? "-progressive" : "") + ".jpg";
+    QImageWriter writer(QString::fromStdString(path), "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    if (writer.write(large)) made.push_back(path);
   }
   // A folder with a picture's name: opened as a file it can be, but it cannot be read as one.
   const std::string folderNamed = folder + "/" + std::to_string(serial++) + "-folder.bmp";

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "Describe.h"
 #include "Input.h"
@@ -89,7 +90,7 @@ void Driver::Act() {
   QWidget* modal = QApplication::activeModalWidget();
   if (finishing_) {
     Finish(popup, modal);
-  } else if (held_) {
+  } else if (Holding()) {
     // While a button is held only the keyboard is free: a key (Escape ends a splitter drag),
     // or letting go.
     if (dice_.Chance(0.5))
@@ -106,7 +107,7 @@ void Driver::Act() {
 }
 
 void Driver::Finish(QWidget* popup, QWidget* modal) {
-  if (held_) {
+  if (Holding()) {
     ReleaseHeld();
     return;
   }
@@ -125,10 +126,12 @@ void Driver::ReleaseHeld() {
   if (held_) {
     log_.Action("release the mouse button on " + Name(held_) + " at " + Where(heldAt_));
     Release(held_, heldAt_, heldButton_);
-  } else if (heldButton_ != Qt::NoButton && MainForm) {
+  } else {
     // What held it is gone: let go anywhere, as a hand would.
     log_.Action("release the mouse button (its widget is gone)");
-    Release(MainForm, QPoint(1, 1), heldButton_);
+    if (MainForm) Release(MainForm, QPoint(1, 1), heldButton_);
+    // QTest keeps the buttons it pressed; with no window to take the release it would press on.
+    QTestPrivate::qtestMouseButtons.setFlag(heldButton_, false);
   }
   held_ = nullptr;
   heldButton_ = Qt::NoButton;

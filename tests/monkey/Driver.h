@@ -75,6 +75,8 @@ class Driver : public QObject {
   void MoveWindow();
   void Wheel();
   void ReleaseHeld();
+  // A button is down, whether or not what it was pressed on still exists.
+  bool Holding() const { return heldButton_ != Qt::NoButton; }
 
   QString PicturePath();
   QString TextPath();

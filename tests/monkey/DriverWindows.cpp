@@ -119,7 +119,7 @@ void Driver::ClickConvert() {
 }
 
 void Driver::DragSplitter() {
-  if (held_) ReleaseHeld();
+  if (Holding()) ReleaseHeld();
   TSplitter* bar = MainForm->Splitter1;
   if (!WindowOf(bar)) return;
   const QPoint from(bar->width() / 2, Anywhere(bar, dice_).y());
@@ -197,7 +197,7 @@ void Driver::ClickSomewhere() {
 }
 
 void Driver::DragInPane() {
-  if (held_) ReleaseHeld();
+  if (Holding()) ReleaseHeld();
   QWidget* area = MainForm->RichEdit1->viewport();
   if (!WindowOf(area)) return;
   const QPoint from = Anywhere(area, dice_);
@@ -283,7 +283,7 @@ void Driver::FillOption() {
 void Driver::HoldSpinArrow() {
   TOptionsForm* options = OptionsForm;
   if (!options || !WindowOf(options)) return;
-  if (held_) ReleaseHeld();
+  if (Holding()) ReleaseHeld();
   TSpinEdit* spins[] = {options->SpinEdit1, options->SpinEdit2, options->SpinEdit3};
   TSpinEdit* spin = spins[dice_.Below(3)];
   const bool up = dice_.Chance(0.5);

@@ -57,9 +57,6 @@ int main(int argc, char** argv) {
   std::printf("  load picture             %8.3f s   (peak so far %.1f MiB)\n", loaded, peakLoaded);
   std::printf("  Convert to first paint   %8.3f s\n", painted);
   std::printf("  peak memory              %8.1f MiB\n", PeakMiB());
-  std::printf("seconds %.6f
-load_seconds %.6f
-peak_mib %.1f
-", painted, loaded, PeakMiB());
+  std::printf("seconds %.6f\nload_seconds %.6f\npeak_mib %.1f\n", painted, loaded, PeakMiB());
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 
@@ -68,6 +69,20 @@ void FreeReadBuffer(void* p, std::size_t bytes) noexcept {
     ::operator delete(p);
   else
     ::munmap(p, RoundToLargePages(bytes));
+}
+
+void* AllocateZeroed(std::size_t bytes) {
+  if (bytes >= kLargeBuffer) return AllocateReadBuffer(bytes);  // a fresh mapping reads as zeros
+  void* p = std::calloc(std::max<std::size_t>(bytes, 1), 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void FreeZeroed(void* p, std::size_t bytes) noexcept {
+  if (bytes >= kLargeBuffer)
+    FreeReadBuffer(p, bytes);
+  else
+    std::free(p);
 }
 
 }  // namespace detail

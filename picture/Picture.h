@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "colour/ColorConv.h"
-#include "picture/FileBytes.h"
 #include "platform/Bitmap24.h"
+#include "platform/LargeMemory.h"
 #include "platform/RowSource.h"
 
 namespace gw {
@@ -85,7 +85,7 @@ class TPicture {
   std::vector<TColorTriple> table_;
   BitMasks masks_;
   std::size_t stride_ = 0;
-  std::vector<std::uint8_t, detail::ZeroedAllocator<std::uint8_t>> pixels_;
+  std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels_;
 
   friend void DrawDecoded(TPicture& picture, TPicture&& decoded);
 };

@@ -2,7 +2,9 @@
 #include <QIcon>
 #include <QPixmap>
 #include <exception>
+#include <iostream>
 #include <optional>
+#include <string>
 
 #include "app/Forms.h"
 #include "app/GlyphweaveIcon.xpm"
@@ -21,7 +23,11 @@ int main(int argc, char** argv) {
   try {
     forms.emplace();
   } catch (const std::exception& e) {
-    gw::ShowErrorBox(nullptr, gw::ErrorText(e));
+    const std::string text = gw::ErrorText(e);
+    // Where no font is found at all the box has none to draw its text in either: the message
+    // goes where the program was started from too.
+    std::cerr << "glyphweave: " << text << '\n';
+    gw::ShowErrorBox(nullptr, text);
     return 1;
   }
   return QApplication::exec();

@@ -18,6 +18,7 @@
 #include "options/OptionValues.h"
 #include "platform/Concurrency.h"
 #include "platform/Error.h"
+#include "platform/LargeMemory.h"
 
 namespace gw {
 
@@ -148,7 +149,8 @@ class ViewSink : public LineSink {
   int width_ = 0;
   int height_ = 0;
   int line_ = 0;
-  std::vector<TColor> colours_;
+  // Every line writes its colours: the zeros the allocator gives cost nothing to take.
+  std::vector<TColor, ZeroedAllocator<TColor>> colours_;
 };
 
 }  // namespace

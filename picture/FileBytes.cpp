@@ -1,7 +1,6 @@
 #include "picture/FileBytes.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +16,6 @@ namespace gw {
 namespace {
 
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t(2) << 30;
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
-constexpr std::size_t kLargeBuffer = std::size_t(1) << 20;  // below this, the heap serves
-
-std::size_t RoundToLargePages(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
 
 // The name the user is shown: absolute, as a file dialog would have given it.
 std::string FullPath(const std::string& path) {
@@ -44,33 +39,6 @@ class Fd {
 };
 
 }  // namespace
-
-namespace detail {
-
-void* AllocateReadBuffer(std::size_t bytes) {
-  if (bytes < kLargeBuffer) return ::operator new(bytes);
-  if (bytes > std::size_t(-1) - 2 * kLargePage) throw std::bad_alloc();
-  // Mapped with a large page of slack, then trimmed to start on a large page boundary.
-  const std::size_t length = RoundToLargePages(bytes);
-  void* raw = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
-  if (aligned > start) ::munmap(raw, aligned - start);
-  if (const std::size_t tail = start + length + kLargePage - (aligned + length); tail > 0)
-    ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint; refused is fine
-  return reinterpret_cast<void*>(aligned);
-}
-
-void FreeReadBuffer(void* p, std::size_t bytes) noexcept {
-  if (bytes < kLargeBuffer)
-    ::operator delete(p);
-  else
-    ::munmap(p, RoundToLargePages(bytes));
-}
-
-}  // namespace detail
 
 FileBytes ReadFileBytes(const std::string& path) {
   const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -8,30 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/LargeMemory.h"
+
 namespace gw {
 
-namespace detail {
-
-// Large read buffers come from 2 MiB pages where the system offers them. Every fresh 4 KiB page
-// costs a fault, and on a virtual machine those made reading a 4 MiB photo dearer than mapping
-// it; with large pages the read copy measures cheaper than the mapping.
-void* AllocateReadBuffer(std::size_t bytes);
-void FreeReadBuffer(void* p, std::size_t bytes) noexcept;
-
-template <class T>
-struct ReadBufferAllocator {
-  using value_type = T;
-  ReadBufferAllocator() = default;
-  template <class U>
-  ReadBufferAllocator(const ReadBufferAllocator<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(AllocateReadBuffer(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { FreeReadBuffer(p, n * sizeof(T)); }
-  friend bool operator==(const ReadBufferAllocator&, const ReadBufferAllocator&) { return true; }
-};
-
-}  // namespace detail
-
-using FileBytes = std::vector<std::uint8_t, detail::ReadBufferAllocator<std::uint8_t>>;
+using FileBytes = std::vector<std::uint8_t, LargeAllocator<std::uint8_t>>;
 
 // The file's bytes. Fails with "Cannot open file "%s". %s" (the full path and the system's
 // text) when it cannot be opened or read, and with the System Error for "file too large"

@@ -76,7 +76,14 @@ constexpr std::uint64_t kMaxCoefficientBytes = 2 * kMaxBitmapPixels * 3;
 // the coefficients and a margin for its row buffers and tables.
 constexpr std::uint64_t kMaxDecoderBytes = kMaxCoefficientBytes + (std::uint64_t(64) << 20);
 
+// Measured as the wall time of a whole decode, one decoder against two, on the 6028 x 3391
+// photo scaled down: on an idle machine two decoders win from about 0.4 megapixels (0.77 of one
+// decoder at 0.33 Mpx... 0.66 at 5.8 Mpx; 1.6 times one decoder at 0.04 Mpx, where starting a
+// second decoder is most of the work); with one core busy elsewhere they win only from about
+// 2 Mpx. One megapixel loses little in the worst case (a millisecond) and gains in the usual one.
 constexpr std::int64_t kMinSplitPixels = std::int64_t(1) << 20;
+// Where the two parts' processor times meet on that photo (each thread's own clock, so the
+// figure holds on a busy machine): 0.058 s above against 0.060 s below.
 constexpr double kSplitFraction = 0.59;
 
 detail::JpegState& StateOf(j_common_ptr cinfo) { return *static_cast<detail::JpegState*>(cinfo->client_data); }
@@ -297,8 +304,8 @@ int JpegRowDecoder::Read(std::uint8_t* out, std::size_t stride, int count, bool 
 double JpegSplitFraction(std::int64_t pixels) {
   // Below this a second thread costs more than it saves.
   if (pixels < kMinSplitPixels) return 0.0;
-  // The second decoder reads the upper rows' data too, at about 0.3 of what decoding them
-  // costs; both parts take as long when the split lies at 1 / (2 - 0.3) of the height.
+  // The second decoder reads the upper rows' data too, at about 0.35 of what decoding them
+  // costs; both parts take as long when the split lies near 1 / (2 - 0.35) of the height.
   return kSplitFraction;
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <new>
+#include <utility>
 
 #include "platform/Error.h"
 
@@ -152,7 +153,7 @@ TPicture::TPicture(int width, int height, PixelFormat format, std::vector<TColor
   }
   if (bits == 16 || bits == 32) masks_ = masks ? *masks : DefaultMasks(format);
   try {
-    pixels_.assign(StrideFor(width, bits) * std::size_t(height), 0);
+    pixels_.resize(StrideFor(width, bits) * std::size_t(height));
   } catch (const std::bad_alloc&) {
     throw SystemError(ENOMEM);
   }
@@ -257,6 +258,18 @@ void DrawDecoded(TPicture& picture, const TPicture& decoded) {
     }
   }
   picture = std::move(result);
+}
+
+void DrawDecoded(TPicture& picture, TPicture&& decoded) {
+  const PixelFormat format = picture.Empty() ? PixelFormat::kDevice : picture.Format();
+  if (BitsPerPixel(format) != 24 || BitsPerPixel(decoded.Format()) != 24) {
+    DrawDecoded(picture, std::as_const(decoded));
+    return;
+  }
+  // A photo's rows stay where the decoder wrote them: a copy of 20 megapixels measured as dear
+  // as half the decode.
+  decoded.format_ = format;
+  picture = std::move(decoded);
 }
 
 }  // namespace gw

@@ -10,6 +10,7 @@
 
 #include "colour/ColorConv.h"
 #include "platform/Bitmap24.h"
+#include "platform/LargeMemory.h"
 #include "platform/RowSource.h"
 
 namespace gw {
@@ -84,7 +85,9 @@ class TPicture {
   std::vector<TColorTriple> table_;
   BitMasks masks_;
   std::size_t stride_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels_;
+
+  friend void DrawDecoded(TPicture& picture, TPicture&& decoded);
 };
 
 // The picture's rows as 24-bit colour, as ToBitmap24 gives them, read a few at a time: a
@@ -109,5 +112,7 @@ class PictureRows : public RowSource {
 // fields each channel rounded to the nearest value its bits can hold. On failure the
 // picture is left as it was.
 void DrawDecoded(TPicture& picture, const TPicture& decoded);
+// The same, taking the decoded pixels over where they need no change (24 bits onto 24 bits).
+void DrawDecoded(TPicture& picture, TPicture&& decoded);
 
 }  // namespace gw

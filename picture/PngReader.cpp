@@ -86,6 +86,13 @@ PngRowDecoder::PngRowDecoder(const std::uint8_t* data, std::size_t size) : s_(st
     // The picture's size is checked below, with the other readers' limits, rather than
     // against libpng's smaller defaults.
     png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // libpng reads an ancillary chunk whole into memory at the length its header claims, before
+    // its bytes are seen to be missing: a 162-byte file claiming a 1 GiB sPLT chunk took 1 GiB
+    // and seconds. Only tRNS changes the pixels this reader gives (gamma is taken as 1 and the
+    // background is white whatever the file says), so the others are passed over unread.
+    static constexpr png_byte kUnused[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
     png_read_info(s.png, s.info);
     png_get_IHDR(s.png, s.info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
   });

@@ -48,6 +48,8 @@ QMargins TForm::Frame() const {
 QSize TForm::OuterSize() const { return size().grownBy(Frame()); }
 
 void TForm::ShowAndRaise() {
+  // Brought to the front means seen: showing and raising leave a minimised window where it is.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();

@@ -42,7 +42,8 @@ class TForm : public QMainWindow {
   int OuterWidth() const { return OuterSize().width(); }
   int OuterHeight() const { return OuterSize().height(); }
 
-  // Shows the window without blocking the others and brings it to the front.
+  // Shows the window without blocking the others and brings it to the front, out of the
+  // minimised state too.
   void ShowAndRaise();
 
   // Enter presses the default button (or the cancel button while that has the focus);

@@ -45,6 +45,35 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box->Label3->pos(), QPoint(108, 136));
   }
 
+  // Each label's text starts at the label's designed left edge and is drawn whole: a text of
+  // the build longer or shorter than the designed one grows or shrinks to the right only.
+  void labelsKeepTheirLeftEdgeAndGrowRight_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("designed");
+    QTest::newRow("product name") << "ProductName" << QPoint(48, 16);
+    QTest::newRow("version") << "Version" << QPoint(112, 48);
+    QTest::newRow("credit") << "Label1" << QPoint(88, 80);
+    QTest::newRow("link") << "Label2" << QPoint(56, 104);
+    QTest::newRow("date") << "Label3" << QPoint(108, 136);
+  }
+  void labelsKeepTheirLeftEdgeAndGrowRight() {
+    QFETCH(QString, name);
+    QFETCH(QPoint, designed);
+    auto* label = box->findChild<QLabel*>(name);
+    QVERIFY(label);
+    QCOMPARE(label->pos(), designed);
+    QVERIFY2(label->width() >= label->sizeHint().width(), "the text is cut off on the right");
+    // The first drawn column, in the label's own coordinates.
+    const QImage image = label->grab().toImage();
+    const QRgb paper = image.pixel(image.width() - 1, image.height() - 1);
+    int first = -1;
+    for (int x = 0; x < image.width() && first < 0; ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(x, y) != paper) first = x;
+    QVERIFY2(first >= 0, "nothing is drawn");
+    QVERIFY2(first <= 2, qPrintable(QString("the text starts %1 pixels right of the label's left edge").arg(first)));
+  }
+
   // Centred on the screen by its outer size, frame included, once the frame is known.
   void centredByItsOuterSize() {
     QVERIFY(test::WaitForFrame(box));

@@ -2,12 +2,14 @@
 // dialog, Save Text's bytes and its failures, dropping a file, and a whole coloured run.
 #include <sys/resource.h>
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -316,6 +318,34 @@ class MainFormFilesTest : public QObject {
     });
     QCOMPARE(dialog.Execute(), std::nullopt);
     QCOMPARE(reopenedLabel, QString("Picture: (7x5)"));
+  }
+
+  // A file made current in the list, by a click or by the arrow keys, is previewed.
+  void pictureDialogPreviewsTheFileCurrentInTheList() {
+    QTemporaryDir folder;
+    const auto grey = [](int, int) { return std::array<std::uint8_t, 3>{90, 90, 90}; };
+    test::WriteBmp24(folder.filePath("a.bmp"), 7, 5, grey);
+    test::WriteBmp24(folder.filePath("b.bmp"), 3, 4, grey);
+    TOpenPictureDialog dialog(nullptr);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    auto* list = dialog.findChild<QListView*>("listView");
+    QVERIFY(model && list);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QModelIndex root = model->index(folder.path());
+    QTRY_COMPARE(model->rowCount(root), 2);
+    const auto row = [&](const QString& name) {
+      QModelIndex index = model->index(folder.filePath(name));
+      if (auto* proxy = qobject_cast<QAbstractProxyModel*>(list->model())) index = proxy->mapFromSource(index);
+      return index;
+    };
+    QTRY_VERIFY(list->visualRect(row("b.bmp")).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row("b.bmp")).center());
+    QCOMPARE(dialog.PictureLabelText(), QString("Picture: (3x4)"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->currentIndex(), row("a.bmp"));
+    QCOMPARE(dialog.PictureLabelText(), QString("Picture: (7x5)"));
   }
 
   void pictureDialogListsPicturesWhateverTheCaseOfTheirNames() {

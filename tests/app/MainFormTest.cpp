@@ -202,6 +202,22 @@ class MainFormTest : public QObject {
     AboutBox->hide();
   }
 
+  // Brought to the front means seen: a window that the user minimised comes back.
+  void minimisedOptionsAndAboutComeBack() {
+    if (!test::WindowManagerRuns()) QSKIP("only a window manager minimises a window");
+    const std::pair<QWidget*, QAction*> windows[] = {{OptionsForm, form->Options1}, {AboutBox, form->About1}};
+    for (const auto& [window, command] : windows) {
+      command->trigger();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+      window->showMinimized();  // as the minimise box of the frame does, through the window manager
+      QTRY_VERIFY(!window->isActiveWindow());
+      command->trigger();
+      QVERIFY2(QTest::qWaitForWindowActive(window), qPrintable(window->windowTitle()));
+      QVERIFY(!window->isMinimized());
+      window->hide();
+    }
+  }
+
   void closingTheMainWindowEndsTheProgram() {
     AboutBox->ShowAndRaise();
     QEventLoop loop;  // stands for the program's message loop

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -92,6 +93,7 @@ const std::map<std::string, Outcome> kOutcomes = {
     {"png-image-data-cut-short.png", {"PNG error: Not enough image data"}},
     {"png-file-ends-inside-idat.png", {"PNG error: the file ends early"}},
     {"png-unknown-row-filter.png", {"PNG error: bad adaptive filter value"}},
+    {"png-splt-chunk-claims-1-gib.png", {"PNG error: the file ends early"}},
     // Red and blue, then two indices past the palette: black.
     {"png-palette-index-past-palette.png",
      {"",
@@ -136,20 +138,38 @@ constexpr bool kUnderAddressSanitizer = true;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// Pictures that cannot be held are refused before anything large is made: with far too little
-// address space to make them, the message is still the out-of-memory one.
-TEST(BadInput, RefusalsNeedNoMemory) {
-  if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-  const auto loadAllWithLittleMemory = [&] {
-    const rlimit limit{std::uint64_t(1) << 30, std::uint64_t(1) << 30};
+// Loads every file in a child process and ends it with status 0 when each outcome is the
+// defined one; the mismatches are written to standard error.
+[[noreturn]] void LoadAllAndExit(std::uint64_t addressSpace, long peakResidentKb) {
+  if (addressSpace) {
+    const rlimit limit{addressSpace, addressSpace};
     setrlimit(RLIMIT_AS, &limit);
-    for (const auto& [name, outcome] : kOutcomes) {
-      TPicture picture;
-      if (outcome.message == kOutOfMemory && LoadError(Bad(name), picture) != kOutOfMemory) std::_Exit(1);
+  }
+  int status = 0;
+  for (const auto& [name, outcome] : kOutcomes) {
+    TPicture picture;
+    if (const std::string message = LoadError(Bad(name), picture); message != outcome.message) {
+      std::fprintf(stderr, "%s: \"%s\"\n", name.c_str(), message.c_str());
+      status = 1;
     }
-    std::_Exit(0);
-  };
-  EXPECT_EXIT(loadAllWithLittleMemory(), testing::ExitedWithCode(0), "");
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  if (peakResidentKb && usage.ru_maxrss > peakResidentKb) {
+    std::fprintf(stderr, "peak resident %ld KiB\n", usage.ru_maxrss);
+    status = 1;
+  }
+  std::_Exit(status);
+}
+
+// No file here makes a reader take much memory: pictures that cannot be held are refused
+// before anything large is made (with far too little address space to make them, the outcome
+// is still the defined one), and a chunk or table that claims more than the file holds is not
+// made ready at the size it claims.
+TEST(BadInput, OutcomesNeedLittleMemory) {
+  EXPECT_EXIT(LoadAllAndExit(0, 512 * 1024), testing::ExitedWithCode(0), "");
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  EXPECT_EXIT(LoadAllAndExit(std::uint64_t(1) << 30, 0), testing::ExitedWithCode(0), "");
 }
 
 TEST(BadInput, LongestSideIsLimitedInBothDirections) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestPictures.h"
 #include "picture/Picture.h"
 #include "platform/Error.h"
@@ -77,6 +79,46 @@ TEST(DrawDecoded, OntoNothingGivesTheDisplaysFormatWithColoursUnchanged) {
     DrawDecoded(picture, grey);
     EXPECT_EQ(picture.Format(), PixelFormat::kDevice);
     EXPECT_EQ(Bgr(picture, 0), (std::vector<std::uint8_t>{7, 7, 7, 200, 200, 200}));
+  }
+}
+
+// Pixels start as zeros however the memory was used before: readers leave unwritten pixels
+// (a run-length file's skipped ones) as they are.
+TEST(Picture, EverySizeStartsAsZeros) {
+  for (const int side : {3, 700, 2000}) {  // from the heap and from fresh large mappings
+    for (int round = 0; round < 2; ++round) {
+      TPicture picture(side, side, PixelFormat::k24Bit);
+      std::uint8_t any = 0;
+      for (int y = 0; y < side; ++y)
+        for (std::size_t x = 0; x < picture.RowBytes(); ++x) any |= picture.Row(y)[x];
+      EXPECT_EQ(any, 0) << side << " x " << side << ", round " << round;
+      for (int y = 0; y < side; ++y) std::fill_n(picture.Row(y), picture.RowBytes(), 0xA5);
+    }
+  }
+}
+
+// A full-colour decode taken over whole is the same as one drawn pixel by pixel, in the format
+// the picture had (or the display's format onto nothing); other formats are still mapped.
+TEST(DrawDecoded, TakenOverOrDrawnGivesTheSamePicture) {
+  const TPicture decoded = Colours({kRed, {10, 20, 30}, kWhite});
+  const struct {
+    TPicture target;
+    PixelFormat format;
+  } cases[] = {
+      {TPicture(), PixelFormat::kDevice},
+      {TPicture(1, 1, PixelFormat::k24Bit), PixelFormat::k24Bit},
+      {TPicture(1, 1, PixelFormat::kDevice), PixelFormat::kDevice},
+      {TPicture(1, 1, PixelFormat::k32Bit), PixelFormat::k32Bit},
+      {TPicture(1, 1, PixelFormat::k8Bit, {kBlack, kWhite, kRed}), PixelFormat::k8Bit},
+  };
+  for (const auto& c : cases) {
+    TPicture drawn = c.target, taken = c.target;
+    DrawDecoded(drawn, decoded);
+    DrawDecoded(taken, TPicture(decoded));
+    EXPECT_EQ(taken.Format(), c.format);
+    EXPECT_EQ(drawn.Format(), c.format);
+    EXPECT_EQ(taken.ColorTable().size(), c.target.ColorTable().size());
+    EXPECT_EQ(Bgr(taken, 0), Bgr(drawn, 0)) << int(c.format);
   }
 }
 

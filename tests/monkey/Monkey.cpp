@@ -249,15 +249,23 @@ int main(int argc, char** argv) {
   }
   std::error_code ignored;
   fs::remove_all(scratch->root, ignored);
-  if (WIFSIGNALED(status)) {
-    std::printf("monkey: FINDING (seed %llu): the program ended by signal %d (%s)%s\n",
-                static_cast<unsigned long long>(settings->seed), WTERMSIG(status), strsignal(WTERMSIG(status)),
-                settings->log.empty() ? "" : ("; its last actions are in " + settings->log).c_str());
-    return 1;
-  }
+  const unsigned long long seed = settings->seed;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-  if (code != 0 && code != 2)
-    std::printf("monkey: seed %llu: the run ended with status %d (a finding above, or a sanitizer's report)\n",
-                static_cast<unsigned long long>(settings->seed), code);
+  if (WIFSIGNALED(status)) {
+    std::printf("monkey: FINDING (seed %llu): the program ended by signal %d (%s)\n", seed, WTERMSIG(status),
+                strsignal(WTERMSIG(status)));
+  } else if (code != 0 && code != 2) {
+    std::printf("monkey: seed %llu: the run ended with status %d (a finding above, or a sanitizer's report)\n", seed,
+                code);
+  }
+  if (code != 0 && !settings->log.empty()) {
+    // A crash prints no actions of its own: the log has them.
+    std::ifstream in(settings->log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::size_t from = lines.size() > 25 ? lines.size() - 25 : 0;
+    std::printf("monkey: the end of %s:\n", settings->log.c_str());
+    for (std::size_t i = from; i < lines.size(); ++i) std::printf("monkey:   %s\n", lines[i].c_str());
+  }
   return code;
 }

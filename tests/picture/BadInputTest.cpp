@@ -168,8 +168,8 @@ constexpr bool kUnderAddressSanitizer = false;
 // made ready at the size it claims.
 TEST(BadInput, OutcomesNeedLittleMemory) {
   EXPECT_EXIT(LoadAllAndExit(0, 512 * 1024), testing::ExitedWithCode(0), "");
-  if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-  EXPECT_EXIT(LoadAllAndExit(std::uint64_t(1) << 30, 0), testing::ExitedWithCode(0), "");
+  // AddressSanitizer reserves more address space than the limit: there only the peak is seen.
+  if (!kUnderAddressSanitizer) EXPECT_EXIT(LoadAllAndExit(std::uint64_t(1) << 30, 0), testing::ExitedWithCode(0), "");
 }
 
 TEST(BadInput, LongestSideIsLimitedInBothDirections) {

@@ -137,6 +137,12 @@ void Driver::ReleaseHeld() {
   heldButton_ = Qt::NoButton;
 }
 
+void Driver::KeepHeld(QWidget* widget, QPoint at) {
+  held_ = widget;
+  heldAt_ = at;
+  heldButton_ = Qt::LeftButton;
+}
+
 void Driver::OnPopup(QWidget* popup) {
   QWindow* window = WindowOf(popup);
   if (auto* menu = qobject_cast<QMenu*>(popup)) {

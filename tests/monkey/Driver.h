@@ -75,6 +75,8 @@ class Driver : public QObject {
   void MoveWindow();
   void Wheel();
   void ReleaseHeld();
+  // Leaves the left button down on `widget` at `at`, for a later action to let go of.
+  void KeepHeld(QWidget* widget, QPoint at);
   // A button is down, whether or not what it was pressed on still exists.
   bool Holding() const { return heldButton_ != Qt::NoButton; }
 

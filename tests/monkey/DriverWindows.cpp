@@ -145,12 +145,7 @@ void Driver::DragSplitter() {
   Press(bar, from);
   for (int i = 1; i <= steps; ++i) Move(bar, from + (to - from) * i / steps);
   if (end == 1) Key(WindowOf(bar), Qt::Key_Escape, Qt::NoModifier, "\x1b");
-  if (end == 2) {
-    held_ = bar;
-    heldAt_ = to;
-    heldButton_ = Qt::LeftButton;
-    return;
-  }
+  if (end == 2) return KeepHeld(bar, to);
   Release(bar, to);
 }
 
@@ -212,12 +207,7 @@ void Driver::DragInPane() {
     at = QPoint(int(dice_.Between(-60, area->width() + 60)), int(dice_.Between(-60, area->height() + 60)));
     Move(area, at);
   }
-  if (hold) {
-    held_ = area;
-    heldAt_ = at;
-    heldButton_ = Qt::LeftButton;
-    return;
-  }
+  if (hold) return KeepHeld(area, at);
   Release(area, at);
 }
 
@@ -297,9 +287,7 @@ void Driver::HoldSpinArrow() {
     return;
   }
   Press(arrow, at);
-  held_ = arrow;
-  heldAt_ = at;
-  heldButton_ = Qt::LeftButton;
+  KeepHeld(arrow, at);
 }
 
 void Driver::ResizeMain() {

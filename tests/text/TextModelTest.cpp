@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ const Edit kEdits[] = {
     {"text typed after the last line", {"ab"}, 4, 4, "xy", "ab\r\nxy", 6, 2},
     {"replace spanning three lines", {"ab", "cd", "ef"}, 1, 9, "\n", "a\r\nf\r\n", 3, 3},
 };
+
+// Names a case by what it does where the test's name is shown, instead of its raw bytes.
+void PrintTo(const Edit& e, std::ostream* os) { *os << '"' << e.name << '"'; }
 
 class TextModelEdits : public testing::TestWithParam<Edit> {};
 

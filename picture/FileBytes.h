@@ -12,7 +12,9 @@
 
 namespace gw {
 
-using FileBytes = std::vector<std::uint8_t, LargeAllocator<std::uint8_t>>;
+// Zeroed memory on large pages: the buffer a read grows is not filled before the file is read
+// into it.
+using FileBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 // The file's bytes. Fails with "Cannot open file "%s". %s" (the full path and the system's
 // text) when it cannot be opened or read, and with the System Error for "file too large"

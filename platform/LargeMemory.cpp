@@ -17,8 +17,12 @@ std::size_t RoundToLargePages(std::size_t bytes) { return (bytes + kLargePage - 
 
 }  // namespace
 
-void* AllocateLarge(std::size_t bytes) {
-  if (bytes < kLargeBlock) return ::operator new(bytes);
+void* AllocateZeroed(std::size_t bytes) {
+  if (bytes < kLargeBlock) {
+    void* p = std::calloc(std::max<std::size_t>(bytes, 1), 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
   if (bytes > std::size_t(-1) - 2 * kLargePage) throw std::bad_alloc();
   // Mapped with a large page of slack, then trimmed to start on a large page boundary.
   const std::size_t length = RoundToLargePages(bytes);
@@ -33,25 +37,11 @@ void* AllocateLarge(std::size_t bytes) {
   return reinterpret_cast<void*>(aligned);
 }
 
-void FreeLarge(void* p, std::size_t bytes) noexcept {
+void FreeZeroed(void* p, std::size_t bytes) noexcept {
   if (bytes < kLargeBlock)
-    ::operator delete(p);
+    std::free(p);
   else
     ::munmap(p, RoundToLargePages(bytes));
-}
-
-void* AllocateZeroed(std::size_t bytes) {
-  if (bytes >= kLargeBlock) return AllocateLarge(bytes);
-  void* p = std::calloc(std::max<std::size_t>(bytes, 1), 1);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-void FreeZeroed(void* p, std::size_t bytes) noexcept {
-  if (bytes >= kLargeBlock)
-    FreeLarge(p, bytes);
-  else
-    std::free(p);
 }
 
 }  // namespace gw

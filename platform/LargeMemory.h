@@ -12,27 +12,10 @@
 
 namespace gw {
 
-void* AllocateLarge(std::size_t bytes);
-void FreeLarge(void* p, std::size_t bytes) noexcept;
-
-// As AllocateLarge, and every byte zero. A fresh mapping reads as zeros already, so a large
-// block is not written here at all; a small one comes from calloc.
+// Every byte zero. A fresh mapping reads as zeros already, so a large block is not written
+// here at all; a small one comes from calloc.
 void* AllocateZeroed(std::size_t bytes);
 void FreeZeroed(void* p, std::size_t bytes) noexcept;
-
-template <class T>
-struct LargeAllocator {
-  using value_type = T;
-  LargeAllocator() = default;
-  template <class U>
-  LargeAllocator(const LargeAllocator<U>&) {}
-  T* allocate(std::size_t n) {
-    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(AllocateLarge(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
-  friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
-};
 
 // A vector grown with resize() takes the allocator's zeros as its values instead of writing
 // them; elements made from a value are written as usual.

@@ -234,12 +234,8 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
   // this thread reads the rest. Unshrunk, mapping and writing the lines cost more than the
   // decoding, and one decoder on the reading thread keeps up with them (measured: a split
   // made the full-size run slower).
-  int split = outHeight;
-  const SplitSetting setting = SplitFromEnvironment();
-  if (shrinker && rows.CanSplit() && !setting.off) {
-    split = setting.row ? *setting.row : int(outHeight * rows.SplitFraction() + 0.5);
-    if (split == 0 && !setting.row) split = outHeight;
-  }
+  const bool canSplit = shrinker && rows.CanSplit();
+  const int split = SplitRow(outHeight, canSplit, canSplit ? rows.SplitFraction() : 0.0);
   if (split >= outHeight) {
     ReadInBands(rows, kBandRows, UseReadingThread(std::int64_t(width) * height), prepare, work, consume);
     sink.End();

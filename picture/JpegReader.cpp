@@ -321,12 +321,7 @@ TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size) {
     return picture;
   }
   const int height = picture.Height();
-  const SplitSetting setting = SplitFromEnvironment();
-  int split = height;
-  if (canSplit && !setting.off) {
-    split = setting.row ? *setting.row : int(height * JpegSplitFraction(std::int64_t(picture.Width()) * height) + 0.5);
-    if (split == 0 && !setting.row) split = height;
-  }
+  const int split = SplitRow(height, canSplit, JpegSplitFraction(std::int64_t(picture.Width()) * height));
   if (split >= height) {
     decoder.ReadRows(picture.Row(0), picture.RowBytes(), height);
     return picture;

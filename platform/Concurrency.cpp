@@ -10,18 +10,16 @@ int ForcedThreads() {
   return threads && *threads ? std::atoi(threads) : 0;
 }
 
-SplitSetting SplitFromEnvironment() {
-  SplitSetting setting;
-  const char* split = std::getenv("GLYPHWEAVE_SPLIT");
-  if (ForcedThreads() == 1 || (split && std::string_view(split) == "off")) {
-    setting.off = true;
-    return setting;
+int SplitRow(int rows, bool canSplit, double fraction) {
+  const char* forced = std::getenv("GLYPHWEAVE_SPLIT");
+  if (!canSplit || ForcedThreads() == 1 || (forced && std::string_view(forced) == "off")) return rows;
+  if (forced && *forced) {
+    char* end = nullptr;
+    const long row = std::strtol(forced, &end, 10);
+    if (*end == '\0' && row >= 0 && row < (1L << 30)) return int(row);
   }
-  if (!split || !*split) return setting;
-  char* end = nullptr;
-  const long row = std::strtol(split, &end, 10);
-  if (*end == '\0' && row >= 0 && row < (1L << 30)) setting.row = int(row);
-  return setting;
+  const int split = int(rows * fraction + 0.5);
+  return split == 0 ? rows : split;
 }
 
 }  // namespace gw

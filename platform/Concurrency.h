@@ -7,17 +7,14 @@
 //   wherever a file can be split. A picture too short for that row is not split.
 #pragma once
 
-#include <optional>
-
 namespace gw {
 
 // The forced number of threads, 0 when the environment forces none.
 int ForcedThreads();
 
-struct SplitSetting {
-  bool off = false;        // one decoder only
-  std::optional<int> row;  // where the second decoder starts; none: chosen by size
-};
-SplitSetting SplitFromEnvironment();
+// Where a picture of `rows` rows read in two parts starts its second part: `fraction` of the way
+// down (0 for a picture too small to split), or the row the environment forces. `rows` (no
+// second part) when the source cannot be split or the environment forbids it.
+int SplitRow(int rows, bool canSplit, double fraction);
 
 }  // namespace gw

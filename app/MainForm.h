@@ -79,7 +79,6 @@ class TMainForm : public TForm {
   std::function<std::optional<QString>()> AskTextFile;
 
   const TPicture& Picture() const { return *picture_; }
-  const RunState& LastRun() const { return runState_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -103,7 +102,6 @@ class TMainForm : public TForm {
   // a new one.
   std::shared_ptr<const TPicture> picture_ = std::make_shared<const TPicture>();
   std::optional<Random> random_;
-  RunState runState_;
   TOpenPictureDialog* pictureDialog_ = nullptr;
   QString lastTextName_;
   // A load has succeeded (the picture may be empty: another extension loads nothing).

@@ -18,6 +18,7 @@
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
 #include "picture/PictureFile.h"
+#include "text/ArtSink.h"
 #include "widgets/GuardedConnect.h"
 #include "widgets/ScrollBox.h"
 
@@ -48,7 +49,7 @@ void TMainForm::LoadPicture(const QString& path) {
   // drawn in (its pixels are all drawn over). A failed load leaves the picture as it was.
   auto next = std::make_shared<TPicture>(
       picture_->Empty() ? TPicture() : TPicture(1, 1, picture_->Format(), picture_->ColorTable(), picture_->Masks()));
-  if (LoadPictureFile(*next, NativePath(path))) picture_ = std::move(next);
+  if (LoadPictureFile(*next, NativePath(path), Parallelism::OfMachine())) picture_ = std::move(next);
   ShowPicture();
   CenterImage();
   loaded_ = true;
@@ -99,10 +100,21 @@ void TMainForm::ConvertButtonClick() {
       form.UpdateActions();
     }
   } finish{*this};
-  const OptionsFormReader options(options_);
+  const Settings settings = options_.CurrentSettings();
   // The run reads the picture's rows as the working bitmap would hold them, without the copy.
   PictureRows rows(*picture_);
-  ConvertRun(rows, options, font_, *RichEdit1, *random_, runState_);
+  TextModel art;
+  ArtSink sink(art);
+  try {
+    ConvertRows(rows, settings, [this]() -> const GlyphRasteriser& { return font_; }, sink, *random_,
+                {Parallelism::OfMachine(), nullptr});
+  } catch (...) {
+    // An error once the art has begun leaves the lines made so far on show; one before it
+    // leaves the earlier text.
+    if (sink.Begun()) RichEdit1->ShowArt(art);
+    throw;
+  }
+  RichEdit1->ShowArt(art);
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {

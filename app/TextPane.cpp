@@ -71,6 +71,15 @@ void TextPane::Clear() {
   Schedule();
 }
 
+void TextPane::ShowArt(TextModel& art) {
+  model_.Swap(art);
+  goalX_ = -1;
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+  revealPending_ = true;
+  Schedule();
+}
+
 void TextPane::AppendLine(std::string_view line) {
   model_.AppendLine(line);
   Schedule();

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/TextView.h"
+#include "colour/ColorConv.h"
 #include "text/TextModel.h"
 
 class QMenu;
@@ -23,20 +23,26 @@ namespace gw {
 
 class GlyphRasteriser;
 
-class TextPane : public QAbstractScrollArea, public TextView {
+class TextPane : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   // The rasteriser is shared with the character table and must outlive the pane.
   explicit TextPane(const GlyphRasteriser& font, QWidget* parent = nullptr);
 
-  // What the conversion uses.
-  void Clear() override;
-  void AppendLine(std::string_view line) override;
-  void SelectCharacter(std::int64_t position) override;
-  void SetSelectionColour(TColor colour) override;
-  bool CanColourDirectly() const override { return true; }
-  void ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) override;
+  // A conversion's art takes the place of the text and the selection; `art` gets the text
+  // shown until now. The view goes back to the top left, then to the
+  // selection (the last character of coloured art).
+  void ShowArt(TextModel& art);
+
+  // Edits as a program makes them: all text removed; a line appended as the new last line,
+  // followed by a line break; one character selected (line breaks count two); the selected
+  // characters, or one character by line and column, given a colour.
+  void Clear();
+  void AppendLine(std::string_view line);
+  void SelectCharacter(std::int64_t position);
+  void SetSelectionColour(TColor colour);
+  void ColourCharacter(std::int64_t line, std::int64_t column, TColor colour);
 
   const TextModel& Model() const { return model_; }
   std::int64_t SelStart() const { return model_.SelStart(); }

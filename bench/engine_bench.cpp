@@ -12,8 +12,8 @@
 
 #include "convert/CharTable.h"
 #include "convert/PixelMapper.h"
+#include "convert/Settings.h"
 #include "convert/Shrink.h"
-#include "options/OptionValues.h"
 #include "platform/Random.h"
 
 namespace {

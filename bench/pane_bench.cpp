@@ -16,6 +16,7 @@
 
 #include "app/TextPane.h"
 #include "platform/GlyphRasteriser.h"
+#include "text/ArtSink.h"
 
 namespace {
 
@@ -75,17 +76,33 @@ int main(int argc, char** argv) {
     }
   const long before = RssKiB();
 
-  gw::TextView& view = pane;
+  gw::TextPane& view = pane;
   QElapsedTimer t;
   const double cpuStart = CpuMs();
   t.start();
-  view.Clear();
-  for (int y = 0; y < kHeight; ++y) view.AppendLine(lines[std::size_t(y % kDistinctLines)]);
+  // As a coloured conversion fills it: the lines without colours first, for the figure of
+  // appending alone, then the same with each line's colours, into the art the pane shows.
+  {
+    gw::TextModel plain;
+    gw::ArtSink sink(plain);
+    sink.Begin(kWidth, kHeight, false);
+    for (int y = 0; y < kHeight; ++y) sink.Line(lines[std::size_t(y % kDistinctLines)], nullptr);
+  }
   const double appended = Ms(t);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      view.ColourCharacter(y, x, gw::MakeColor(std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y)));
-  view.SelectCharacter(std::int64_t(kWidth + 2) * (kHeight - 1) + kWidth - 1);
+  t.restart();
+  gw::TextModel art;
+  {
+    gw::ArtSink sink(art);
+    std::vector<gw::TColor> colours(kWidth);
+    sink.Begin(kWidth, kHeight, true);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x)
+        colours[std::size_t(x)] = gw::MakeColor(std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y));
+      sink.Line(lines[std::size_t(y % kDistinctLines)], colours.data());
+    }
+    sink.End();
+  }
+  view.ShowArt(art);
   const double coloured = Ms(t);
   app.processEvents();
   pane.viewport()->repaint();
@@ -95,9 +112,10 @@ int main(int argc, char** argv) {
   const double chars20m = double(kWidth) * kHeight;
 
   std::printf("pane_bench: %d x %d = %.1f M coloured characters\n", kWidth, kHeight, chars20m / 1e6);
-  std::printf("  append lines          %8.1f ms\n", appended);
-  std::printf("  colour characters     %8.1f ms\n", coloured - appended);
-  std::printf("  clear to first paint  %8.1f ms   (target <= 500; %.1f ms of processor time)\n", painted, paintedCpu);
+  std::printf("  append plain lines    %8.1f ms\n", appended);
+  std::printf("  coloured art, shown   %8.1f ms\n", coloured);
+  std::printf("  art to first paint    %8.1f ms   (target <= 500; %.1f ms of processor time, plain lines included)\n",
+              painted, paintedCpu);
   std::printf("  memory above empty    %8.2f bytes per character   (target <= 6; %ld MiB)\n",
               double(after - before) * 1024.0 / chars20m, (after - before) / 1024);
 

@@ -54,6 +54,9 @@ OutputFormat ParseFormat(const std::string& text) {
 // most this many characters a line or lines.
 constexpr IntRange kOutputSizeRange{1, 1 << 16};
 
+// Cores a run may use: the work splits in two at most.
+constexpr IntRange kThreadsRange{1, 2};
+
 // The shape of a character cell, height over width: from a tenth to ten times as high as wide.
 constexpr double kMinCellAspect = 0.1;
 constexpr double kMaxCellAspect = 10.0;
@@ -72,7 +75,7 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 // The options, for suggestions; the short forms are -o, -f and -h.
 constexpr std::string_view kLongOptions[] = {"--output",  "--format",  "--width",  "--height",   "--cell-aspect",
                                              "--hshrink", "--vshrink", "--invert", "--contrast", "--chars",
-                                             "--seed",    "--table",   "--help",   "--version"};
+                                             "--seed",    "--table",   "--help",   "--version",  "--threads"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -177,7 +180,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.size.cellAspect = ParseCellAspect(name, value());
     } else if (name == "--invert") {
       flag();
-      o.invert = true;
+      o.values.invert = true;
     } else if (name == "--contrast") {
       o.values.contrast = ParsePercent(name, value(), kContrastRange);
     } else if (name == "--chars") {
@@ -187,6 +190,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       const auto seed = ParseWhole<std::uint64_t>(text);
       if (!seed) throw UsageError("--seed: '" + text + "' is not a whole number from 0 to 18446744073709551615");
       o.seed = *seed;
+    } else if (name == "--threads") {
+      o.threads = ParsePercent(name, value(), kThreadsRange);
     } else if (name == "--table") {
       flag();
       o.table = true;
@@ -245,6 +250,7 @@ std::string UsageText() {
          "                        default: the 97 characters of the options window\n"
          "      --seed N          seed of the random choice among equally near characters\n"
          "                        (default: from the clock)\n"
+         "      --threads N       use N cores (1 or 2; default: 2 where the machine has them)\n"
          "      --table           print the character table instead of converting\n"
          "  -h, --help            show this help\n"
          "      --version         show the version\n"

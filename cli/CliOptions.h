@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/OutputSize.h"
-#include "options/OptionValues.h"
+#include "convert/Settings.h"
 
 namespace gw::cli {
 
@@ -18,9 +18,10 @@ struct CliOptions {
   std::string picture;  // the picture file, as given; "-" for standard input
   std::string output;   // empty: standard output
   OutputFormat format = OutputFormat::kText;
-  OptionValues values;  // shrink ratios, contrast and the characters (Windows-1252 bytes)
-  OutputSize size;      // --width, --height, --cell-aspect; which ratios were given
-  bool invert = false;
+  Settings values;  // shrink ratios, contrast, the characters (Windows-1252 bytes), invert
+  OutputSize size;  // --width, --height, --cell-aspect; which ratios were given
+  // How many cores a run may use: 1 keeps it on one; the machine's, unless given.
+  int threads = 0;
   std::optional<std::uint64_t> seed;
   bool table = false;
   bool help = false;

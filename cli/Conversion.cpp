@@ -30,24 +30,6 @@ void TellFontSubstitution(const GlyphRasteriser& font) {
     std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFamily(), font.FamilyName()) << '\n';
 }
 
-// The tool's option values, already in range; the output format decides the colour.
-class ValuesReader : public OptionReader {
- public:
-  ValuesReader(const OptionValues& values, bool colour, bool invert)
-      : values_(values), colour_(colour), invert_(invert) {}
-  std::string AvailableCharacters() const override { return values_.availableCharacters; }
-  bool Colour() const override { return colour_; }
-  int HorizontalShrink() const override { return values_.horizontalShrink; }
-  int VerticalShrink() const override { return values_.verticalShrink; }
-  int Contrast() const override { return values_.contrast; }
-  bool Invert() const override { return invert_; }
-
- private:
-  const OptionValues& values_;
-  bool colour_;
-  bool invert_;
-};
-
 class OutputSink : public LineSink {
  public:
   OutputSink(TextOutput& out, std::string title) : out_(out), title_(std::move(title)) {}
@@ -64,22 +46,21 @@ class OutputSink : public LineSink {
 
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out) {
   const auto source = OpenPicture(path, KindOfPicture(path));
-  OptionValues values = run.values;
-  if (run.size.Bounds()) FitToSize(values, run.size, source->Width(), source->Height());
-  const ValuesReader options(values, out.NeedsColour(), run.invert);
+  Settings settings = run.values;
+  if (run.size.Bounds()) FitToSize(settings, run.size, source->Width(), source->Height());
+  settings.colour = out.NeedsColour();
+  settings = settings.Clamped();
   OutputSink sink(out, path == kStandardInput ? "" : FileNameOf(path));
   // Loaded only when the table is built, while the first rows are decoded; only the characters
   // that are measured are rasterised.
   std::optional<GlyphRasteriser> font;
-  RunState state;
-  ConvertRows(
-      *source, options,
-      [&]() -> const GlyphRasteriser& {
-        const GlyphRasteriser& loaded = font.emplace(values.availableCharacters);
-        TellFontSubstitution(loaded);
-        return loaded;
-      },
-      sink, random, state);
+  ConvertRows(*source, settings,
+              [&]() -> const GlyphRasteriser& {
+                const GlyphRasteriser& loaded = font.emplace(settings.availableCharacters);
+                TellFontSubstitution(loaded);
+                return loaded;
+              },
+              sink, random, {run.parallelism, nullptr});
 }
 
 std::string CharTableText(const std::string& chars) {

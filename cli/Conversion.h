@@ -7,21 +7,23 @@
 
 #include "cli/OutputSize.h"
 #include "cli/TextOutput.h"
-#include "options/OptionValues.h"
+#include "convert/Settings.h"
+#include "platform/Concurrency.h"
 #include "platform/Random.h"
 
 namespace gw::cli {
 
-// What a run takes beyond the picture: the option values, a size that decides the shrink
-// ratios it bounds once the picture's size is known, and whether the grey levels are inverted.
+// What a run takes beyond the picture: the settings, a size that decides the shrink ratios it
+// bounds once the picture's size is known, and how many cores it may use.
 struct RunParameters {
-  OptionValues values;
+  Settings values;
   OutputSize size;
-  bool invert = false;
+  Parallelism parallelism = Parallelism::Serial();
 };
 
 // Gives the same lines, characters and colours as the window's run on the same picture,
-// options and random sequence; errors are those of loading the picture and of that run.
+// settings and random sequence; errors are those of loading the picture and of that run. The
+// output format decides the colour.
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out);
 
 // The character table of `chars`, one line per entry: index, the byte as two hex digits, the

@@ -43,7 +43,7 @@ std::string Count(std::int64_t n, const char* unit) { return std::to_string(n) +
 
 }  // namespace
 
-void FitToSize(OptionValues& values, const OutputSize& size, int width, int height) {
+void FitToSize(Settings& values, const OutputSize& size, int width, int height) {
   if (size.columns) {
     values.horizontalShrink = LargestWithin(width, *size.columns);
     if (values.horizontalShrink == 0) {

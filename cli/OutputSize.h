@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "options/OptionValues.h"
+#include "convert/Settings.h"
 
 namespace gw::cli {
 
@@ -29,6 +29,6 @@ struct OutputSize {
 // ratio was given) gets the percent whose result is nearest to keeping the proportions, the
 // larger percent on a tie, and at least the shrink's smallest result (one column, two lines)
 // where the picture has that much. Fails with a message when even 1 % exceeds a bound.
-void FitToSize(OptionValues& values, const OutputSize& size, int width, int height);
+void FitToSize(Settings& values, const OutputSize& size, int width, int height);
 
 }  // namespace gw::cli

@@ -1,4 +1,5 @@
 // glyphweave-cli: the conversion of the desktop program, from a terminal.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -32,7 +33,9 @@ int Run(const gw::cli::CliOptions& o) {
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
     const auto out = MakeTextOutput(o.format, target);
-    ConvertPicture(o.picture, RunParameters{o.values, o.size, o.invert}, random, *out);
+    const gw::Parallelism parallelism =
+        o.threads == 0 ? gw::Parallelism::OfMachine() : gw::Parallelism{std::min(o.threads, 2)};
+    ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism}, random, *out);
   }
   target.Commit();
   interrupts.RemoveOnInterrupt("");

@@ -1,11 +1,12 @@
 #include "convert/BandReader.h"
 
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
+
+#include "platform/Concurrency.h"
 
 namespace gw {
 
@@ -88,7 +89,28 @@ void Work(Band& band, const BandWork& work, int side) {
 void ReadInBands(RowSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
                  const BandWork& work, const BandConsumer& consume) {
   const std::size_t stride = std::size_t(source.Width()) * 3;
-  if (!threaded) {
+  std::optional<BandQueue> queue;
+  std::optional<AsidePart> reader;
+  if (threaded) {
+    queue.emplace(stride, bandRows);
+    reader.emplace(
+        [&] {
+          try {
+            while (Band* band = queue->TakeFree()) {
+              const int rows = band->rows = source.ReadRows(band->pixels.data(), stride, bandRows);
+              // A converting side that waits gets the band at once and does the work itself.
+              band->worked = false;
+              if (!queue->ConsumerWaiting()) Work(*band, work, 0);
+              queue->Fill();
+              if (rows == 0) return;
+            }
+          } catch (...) {
+            queue->Fail(std::current_exception());
+          }
+        },
+        true, AsidePart::NoThread::kLeaveToCaller);
+  }
+  if (!reader || !reader->Threaded()) {
     prepare();
     Band band;
     band.pixels.resize(stride * std::size_t(bandRows));
@@ -101,43 +123,20 @@ void ReadInBands(RowSource& source, int bandRows, bool threaded, const std::func
     return;
   }
 
-  BandQueue queue(stride, bandRows);
-  std::thread reader([&] {
-    try {
-      while (Band* band = queue.TakeFree()) {
-        const int rows = band->rows = source.ReadRows(band->pixels.data(), stride, bandRows);
-        // A converting side that waits gets the band at once and does the work itself.
-        band->worked = false;
-        if (!queue.ConsumerWaiting()) Work(*band, work, 0);
-        queue.Fill();
-        if (rows == 0) return;
-      }
-    } catch (...) {
-      queue.Fail(std::current_exception());
-    }
-  });
   try {
     prepare();
     for (;;) {
-      Band& band = queue.TakeFilled();
+      Band& band = queue->TakeFilled();
       if (band.rows == 0) break;
       Work(band, work, 1);
       consume(band);
-      queue.Release();
+      queue->Release();
     }
   } catch (...) {
-    queue.Stop();
-    reader.join();
-    throw;
+    queue->Stop();
+    throw;  // the reader is joined as it goes out of scope
   }
-  reader.join();
-}
-
-bool UseReadingThread(std::int64_t pixels) {
-  // GLYPHWEAVE_THREADS=1 forces the serial path and 2 the reading thread, so that tests can
-  // check both against each other on small pictures; otherwise large pictures get the thread.
-  if (const char* threads = std::getenv("GLYPHWEAVE_THREADS"); threads && *threads) return std::atoi(threads) > 1;
-  return pixels >= (std::int64_t(1) << 20) && std::thread::hardware_concurrency() > 1;
+  reader->Join();
 }
 
 }  // namespace gw

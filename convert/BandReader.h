@@ -34,13 +34,10 @@ using BandConsumer = std::function<void(const Band&)>;
 
 // Reads every row of `source`, top to bottom, in bands of up to `bandRows` rows, runs `work`
 // (when given) on each, on whichever side is free, and hands it to `consume`. `prepare` runs
-// first on the calling thread (with `threaded`, while the first bands are read). An error from
-// any of them ends the call and passes on; a reading thread is always stopped and joined
-// before it does.
+// first on the calling thread (with `threaded`, while the first bands are read; where no
+// thread can be had, the serial path is taken). An error from any of them ends the call and
+// passes on; a reading thread is always stopped and joined before it does.
 void ReadInBands(RowSource& source, int bandRows, bool threaded, const std::function<void()>& prepare,
                  const BandWork& work, const BandConsumer& consume);
-
-// Whether a picture of this many pixels is read on a second thread.
-bool UseReadingThread(std::int64_t pixels);
 
 }  // namespace gw

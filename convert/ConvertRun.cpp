@@ -3,22 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "convert/BandReader.h"
-#include "convert/ColourPass.h"
 #include "convert/PassColourFast.h"
 #include "convert/PixelMapper.h"
 #include "convert/Shrink.h"
-#include "options/OptionValues.h"
 #include "platform/Concurrency.h"
 #include "platform/Error.h"
-#include "platform/LargeMemory.h"
 
 namespace gw {
 
@@ -61,109 +55,69 @@ class FirstRows : public RowSource {
   int left_;
 };
 
-// The lower part of a picture read in two parts, shrunk: a second reader decodes it on a thread
-// of its own while the calling thread reads and converts the upper part, and holds its shrunk
-// rows, which take little room, until the run reaches them.
+// The lower part of a picture read in two parts, shrunk: a second reader decodes it aside while
+// the calling thread reads and converts the upper part, and holds its shrunk rows, which take
+// little room, until the run reaches them.
 class LowerPart {
  public:
   // `shrinker` is a copy of the run's, not yet fed; the part starts at its result row
   // `firstOut`, whose first source row is the first row of `rows`.
-  LowerPart(std::unique_ptr<RowSource> rows, RowShrinker shrinker, int firstOut)
-      : rows_(std::move(rows)), shrinker_(std::move(shrinker)), firstOut_(firstOut) {
+  LowerPart(std::unique_ptr<RowSource> rows, RowShrinker shrinker, int firstOut, const RunControl* control,
+            bool threaded)
+      : rows_(std::move(rows)), shrinker_(std::move(shrinker)), firstOut_(firstOut), control_(control) {
     count_ = shrinker_.OutHeight() - firstOut;
     stride_ = std::size_t(shrinker_.OutWidth()) * 3;
     held_.resize(stride_ * std::size_t(count_));
     shrinker_.StartAt(firstOut);
-    try {
-      thread_ = std::thread([this] { Read(); });
-    } catch (const std::system_error&) {
-      Read();  // no thread to be had: the same work in turn
-    }
+    part_.emplace([this] { Read(); }, threaded);
   }
   ~LowerPart() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    part_.reset();
   }
   LowerPart(const LowerPart&) = delete;
   LowerPart& operator=(const LowerPart&) = delete;
 
   // Waits for the part; its error, if reading it failed.
-  void Finish() {
-    if (thread_.joinable()) thread_.join();
-    if (error_) std::rethrow_exception(error_);
-  }
+  void Finish() { part_->Join(); }
   int Count() const { return count_; }
   const std::uint8_t* Row(int r) const { return held_.data() + stride_ * std::size_t(r); }
 
  private:
   void Read() {
-    try {
-      const std::size_t rowBytes = std::size_t(rows_->Width()) * 3;
-      std::vector<std::uint8_t> band(rowBytes * kBandRows);
-      const RowShrinker::RowSink keep = [&](int y, const std::uint8_t* row) {
-        std::copy_n(row, stride_, held_.data() + stride_ * std::size_t(y - firstOut_));
-      };
-      while (!shrinker_.Done() && !stop_) {
-        const int n = rows_->ReadRows(band.data(), rowBytes, kBandRows);
-        if (n == 0) break;
-        for (int r = 0; r < n; ++r) shrinker_.PushRow(band.data() + rowBytes * std::size_t(r), keep);
-      }
-    } catch (...) {
-      error_ = std::current_exception();
+    const std::size_t rowBytes = std::size_t(rows_->Width()) * 3;
+    std::vector<std::uint8_t> band(rowBytes * kBandRows);
+    const RowShrinker::RowSink keep = [&](int y, const std::uint8_t* row) {
+      std::copy_n(row, stride_, held_.data() + stride_ * std::size_t(y - firstOut_));
+    };
+    while (!shrinker_.Done() && !stop_ && !(control_ && control_->StopRequested())) {
+      const int n = rows_->ReadRows(band.data(), rowBytes, kBandRows);
+      if (n == 0) break;
+      for (int r = 0; r < n; ++r) shrinker_.PushRow(band.data() + rowBytes * std::size_t(r), keep);
     }
   }
 
   std::unique_ptr<RowSource> rows_;
   RowShrinker shrinker_;
   int firstOut_;
+  const RunControl* control_;
   int count_ = 0;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t> held_;
   std::atomic<bool> stop_{false};
-  std::exception_ptr error_;
-  std::thread thread_;
-};
-
-// The text view as a sink: lines are appended as they come; the colours wait until the last
-// line is in, where the colour pass gives them.
-class ViewSink : public LineSink {
- public:
-  explicit ViewSink(TextView& view) : view_(view) {}
-  void Begin(int width, int height, bool coloured) override {
-    view_.Clear();
-    width_ = width;
-    height_ = height;
-    if (coloured) colours_.resize(std::size_t(width) * std::size_t(height));
-  }
-  void Line(std::string_view chars, const TColor* colours) override {
-    view_.AppendLine(chars);
-    if (colours) std::copy_n(colours, width_, colours_.data() + std::size_t(width_) * std::size_t(line_));
-    ++line_;
-  }
-  void End() override {
-    if (!colours_.empty()) ColourPass(colours_.data(), width_, height_, view_);
-  }
-
- private:
-  TextView& view_;
-  int width_ = 0;
-  int height_ = 0;
-  int line_ = 0;
-  // Every line writes its colours: the zeros the allocator gives cost nothing to take.
-  std::vector<TColor, ZeroedAllocator<TColor>> colours_;
+  std::optional<AsidePart> part_;  // last: it is started when everything else is in place
 };
 
 }  // namespace
 
-void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource& font, LineSink& sink, Random& random,
-                 RunState& state) {
+void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
+                 const RunContext& context) {
   const int width = rows.Width();
   const int height = rows.Height();
+  RunControl* const control = context.control;
 
-  // The options window limits the values only when the focus leaves a field, so a run can
-  // meet a value typed out of range; it is taken as the nearest value in range.
-  const double horizontalRatio = kShrinkRange.Clamp(options.HorizontalShrink()) / 100.0;
-  const double verticalRatio = kShrinkRange.Clamp(options.VerticalShrink()) / 100.0;
+  const double horizontalRatio = settings.horizontalShrink / 100.0;
+  const double verticalRatio = settings.verticalShrink / 100.0;
   // A shrink that cannot be done fails here, before the table is built: it is the error the
   // user sees even when the characters would fail too.
   std::optional<RowShrinker> shrinker;
@@ -177,12 +131,12 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
   bool coloured = false;
   std::atomic<bool> prepared{false};
   auto prepare = [&] {
-    const double contrastFactor = kContrastRange.Clamp(options.Contrast()) / 100.0;
-    state.CharData = InitializeCharData(options.AvailableCharacters(), font());
-    state.UseColour = options.Colour();
-    coloured = state.UseColour;
+    const double contrastFactor = settings.contrast / 100.0;
+    const TCharTable table = InitializeCharData(settings.availableCharacters, font());
+    coloured = settings.colour;
+    if (control) control->Begin(outHeight);
     sink.Begin(outWidth, outHeight, coloured);
-    mapper.emplace(state.CharData, contrastFactor, options.Invert());
+    mapper.emplace(table, contrastFactor, settings.invert);
     prepared.store(true, std::memory_order_release);
   };
 
@@ -212,6 +166,7 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
   auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours) {
     mapper->MapRow(bgr, outWidth, random, chars.data());
     sink.Line(chars, colours);
+    if (control) control->LineDone();
   };
   const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) {
     if (!coloured) return emitLine(row, nullptr);
@@ -235,15 +190,16 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
   // decoding, and one decoder on the reading thread keeps up with them (measured: a split
   // made the full-size run slower).
   const bool canSplit = shrinker && rows.CanSplit();
-  const int split = SplitRow(outHeight, canSplit, canSplit ? rows.SplitFraction() : 0.0);
+  const Parallelism& parallelism = context.parallelism;
+  const int split = parallelism.SplitRow(outHeight, canSplit, canSplit ? rows.SplitFraction() : 0.0);
   if (split >= outHeight) {
-    ReadInBands(rows, kBandRows, UseReadingThread(std::int64_t(width) * height), prepare, work, consume);
+    ReadInBands(rows, kBandRows, parallelism.ReadingThread(std::int64_t(width) * height), prepare, work, consume);
     sink.End();
     return;
   }
 
   const int firstRow = shrinker->FirstSourceRow(split);
-  LowerPart lower(rows.RowsFrom(firstRow), *shrinker, split);
+  LowerPart lower(rows.RowsFrom(firstRow), *shrinker, split, control, true);
   FirstRows upper(rows, firstRow);
   ReadInBands(upper, kBandRows, false, prepare, work, consume);
   lower.Finish();
@@ -255,18 +211,12 @@ void ConvertRows(RowSource& rows, const OptionReader& options, const FontSource&
   sink.End();
 }
 
-void ConvertRun(RowSource& picture, const OptionReader& options, const GlyphRasteriser& font, TextView& view,
-                Random& random, RunState& state) {
-  ViewSink sink(view);
-  ConvertRows(
-      picture, options, [&]() -> const GlyphRasteriser& { return font; }, sink, random, state);
-}
-
-void ConvertRun(std::unique_ptr<Bitmap24> working, const OptionReader& options, const GlyphRasteriser& font,
-                TextView& view, Random& random, RunState& state) {
+void ConvertRun(std::unique_ptr<Bitmap24> working, const Settings& settings, const GlyphRasteriser& font,
+                LineSink& sink, Random& random, const RunContext& context) {
   if (!working) throw Error(msg::kBitmapNotValid);
   BitmapRows rows(*working);
-  ConvertRun(rows, options, font, view, random, state);
+  ConvertRows(
+      rows, settings, [&]() -> const GlyphRasteriser& { return font; }, sink, random, context);
 }
 
 }  // namespace gw

@@ -10,12 +10,12 @@ _glyphweave_cli() {
     -f|--format)
       COMPREPLY=($(compgen -W 'text cp1252 ansi html' -- "$cur"))
       return ;;
-    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed)
+    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads)
       return ;;  # a value of the user's own
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
-                              --contrast --invert --chars --seed --table -h --help --version -' -- "$cur"))
+                              --contrast --invert --chars --seed --threads --table -h --help --version -' -- "$cur"))
     return
   fi
   if declare -F _filedir >/dev/null; then

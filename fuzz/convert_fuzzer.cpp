@@ -1,16 +1,17 @@
 // A picture and the option values through the whole conversion run. The input is the picture's
 // bytes followed by a tail: horizontal and vertical shrink, contrast, up to 15 characters and a
-// last byte holding the character count (low 4 bits) and flags. The text view checks every
-// call against the run's shape: one line per row of the shrunk picture, each character one of
-// the available ones, colours only for characters that exist.
+// last byte holding the character count (low 4 bits) and flags. The sink checks every line
+// against the run's shape: one line per row of the shrunk picture, as wide as announced, each
+// character one of the available ones, colours exactly where the run is coloured.
 #include <bitset>
 #include <optional>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "convert/CharTable.h"
 #include "convert/ConvertRun.h"
+#include "convert/Settings.h"
 #include "convert/Shrink.h"
-#include "options/OptionValues.h"
 #include "picture/BmpReader.h"
 #include "picture/JpegReader.h"
 
@@ -24,14 +25,14 @@ constexpr std::uint64_t kMaxRunPixels = std::uint64_t(1) << 16;
 enum Flags : std::uint8_t {
   kDefaultCharacters = 0x10,
   kColour = 0x20,
-  kColourDirectly = 0x40,
+  kReadingThread = 0x40,
   kOutOfRange = 0x80,  // ratios and contrast as signed bytes, as typed into a field not yet left
 };
 
 struct Input {
   const std::uint8_t* picture = nullptr;
   std::size_t pictureSize = 0;
-  OptionValues values;
+  Settings values;
   std::uint8_t flags = 0;
 };
 
@@ -53,50 +54,32 @@ Input Split(const std::uint8_t* data, std::size_t size) {
   return in;
 }
 
-struct FixedOptions : OptionReader {
-  explicit FixedOptions(const OptionValues& v) : values(v) {}
-  std::string AvailableCharacters() const override { return values.availableCharacters; }
-  bool Colour() const override { return values.colour; }
-  int HorizontalShrink() const override { return values.horizontalShrink; }
-  int VerticalShrink() const override { return values.verticalShrink; }
-  int Contrast() const override { return values.contrast; }
-  OptionValues values;
-};
-
 // Keeps only what the checks need, so that a run costs no more memory than its lines.
-struct CheckingView : TextView {
-  CheckingView(const std::string& characters, bool direct) : direct(direct) {
+struct CheckingSink : LineSink {
+  explicit CheckingSink(const std::string& characters) {
     for (unsigned char c : characters) allowed.set(c);
   }
-  void Clear() override {
-    cleared = true;
-    lines = 0;
-    width = -1;
+  void Begin(int w, int h, bool c) override {
+    fuzz::Check(!begun, "begun twice");
+    begun = true;
+    width = w, height = h, coloured = c;
   }
-  void AppendLine(std::string_view line) override {
-    fuzz::Check(cleared, "a line before the view was cleared");
-    fuzz::Check(width < 0 || std::int64_t(line.size()) == width, "lines of different lengths");
-    width = std::int64_t(line.size());
+  void Line(std::string_view line, const TColor* colours) override {
+    fuzz::Check(begun, "a line before the run began");
+    fuzz::Check(std::int64_t(line.size()) == width, "a line not as wide as announced");
+    fuzz::Check(line.empty() || (colours != nullptr) == coloured,
+                "colours where the run is not coloured, or none where it is");
     for (unsigned char c : line) fuzz::Check(allowed.test(c), "a character that is not available");
     ++lines;
   }
-  void SelectCharacter(std::int64_t position) override {
-    // Line breaks count two positions; a position must fall on a character.
-    fuzz::Check(width > 0 && position >= 0 && position % (width + 2) < width && position / (width + 2) < lines,
-                "selection outside the text");
-    selections++;
-  }
-  void SetSelectionColour(TColor) override { colours++; }
-  bool CanColourDirectly() const override { return direct; }
-  void ColourCharacter(std::int64_t line, std::int64_t column, TColor) override {
-    fuzz::Check(line >= 0 && line < lines && column >= 0 && column < width, "colour outside the text");
-    colours++;
+  void End() override {
+    fuzz::Check(lines == height, "not as many lines as announced");
+    ended = true;
   }
 
   std::bitset<256> allowed;
-  bool direct;
-  bool cleared = false;
-  std::int64_t lines = 0, width = -1, selections = 0, colours = 0;
+  bool begun = false, ended = false, coloured = false;
+  std::int64_t lines = 0, width = -1, height = -1;
 };
 
 // The picture as the desktop program holds it after loading the bytes: by their first two
@@ -139,16 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!picture) return 0;
 
-  const FixedOptions options(in.values);
-  const std::string& characters = in.values.availableCharacters;
-  CheckingView view(characters, in.flags & kColourDirectly);
+  // As the window makes them from its fields.
+  const Settings settings = in.values.Clamped();
+  const std::string& characters = settings.availableCharacters;
+  CheckingSink sink(characters);
   Random random(size);
-  RunState state;
-  const double horizontal = kShrinkRange.Clamp(in.values.horizontalShrink) / 100.0;
-  const double vertical = kShrinkRange.Clamp(in.values.verticalShrink) / 100.0;
+  const double horizontal = settings.horizontalShrink / 100.0;
+  const double vertical = settings.verticalShrink / 100.0;
   const bool shrinks = horizontal < 1.0 || vertical < 1.0;
+  const Parallelism parallelism =
+      in.flags & kReadingThread ? Parallelism{.threads = 2, .readingThreadPixels = 0} : Parallelism::Serial();
   try {
-    ConvertRun(picture->ToBitmap24(), options, Font(), view, random, state);
+    ConvertRun(picture->ToBitmap24(), settings, Font(), sink, random, {parallelism, nullptr});
   } catch (const Error& e) {
     const std::string_view text = e.what();
     // Each failure a run may end with, and only where its cause is present.
@@ -169,11 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     width = shrunk.OutWidth();
     height = shrunk.OutHeight();
   }
-  fuzz::Check(view.cleared && view.lines == height, "not one line per row");
-  fuzz::Check(height == 0 || view.width == width, "not one character per pixel");
-  fuzz::Check(state.CharData.size() == characters.size(), "a table entry per character");
-  const std::int64_t coloured = in.values.colour ? width * height : 0;
-  fuzz::Check(view.colours == coloured, "not every character coloured once");
-  if (!view.direct) fuzz::Check(view.selections == coloured, "not one selection per coloured character");
+  fuzz::Check(sink.ended && sink.lines == height, "not one line per row");
+  fuzz::Check(sink.width == width, "not one character per pixel");
+  fuzz::Check(sink.coloured == settings.colour, "coloured unlike the setting");
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <climits>
 #include <utility>
 
-#include "options/OptionValues.h"
+#include "convert/Settings.h"
 #include "platform/Cp1252.h"
 #include "widgets/GuardedConnect.h"
 #include "widgets/UiFont.h"
@@ -70,7 +70,7 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   Label5 = MakeLabel(GroupBox1, "%", 188, 62, 13);
   Label6 = MakeLabel(GroupBox1, "Increase Grey-Level Contrast By", 32, 102);
   Label7 = MakeLabel(GroupBox1, "%", 133, 125, 13);
-  const OptionValues defaults;
+  const Settings defaults;
   SpinEdit1 = new TSpinEdit(GroupBox1, kShrinkRange.min, kShrinkRange.max, defaults.horizontalShrink);
   SpinEdit1->setGeometry(136, 24, 49, 22);
   SpinEdit2 = new TSpinEdit(GroupBox1, kShrinkRange.min, kShrinkRange.max, defaults.verticalShrink);
@@ -99,26 +99,16 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   OnActivate = Guarded(this, [this] { FormActivate(); });
 }
 
-namespace {
-
-// The snapshot keeps a byte per field. A number typed out of range and not yet clamped (the
-// focus left for another window) is taken at the value a conversion reads, not cut to its low
-// bits: 300 would otherwise come back from Cancel as 44, a value nobody entered.
-std::uint8_t SnapshotOf(const TSpinEdit& field) {
-  const int v = field.Value();
-  return static_cast<std::uint8_t>(v < field.MinValue()   ? field.MinValue()
-                                   : v > field.MaxValue() ? field.MaxValue()
-                                                          : v);
-}
-
-}  // namespace
-
 void TOptionsForm::FormActivate() {
   SavedChars = Edit1->text();
   SavedColour = CheckBox1->isChecked();
-  SavedHShrink = SnapshotOf(*SpinEdit1);
-  SavedVShrink = SnapshotOf(*SpinEdit2);
-  SavedContrast = SnapshotOf(*SpinEdit3);
+  // The snapshot keeps a byte per field. A number typed out of range and not yet clamped (the
+  // focus left for another window) is taken at the value a conversion reads, not cut to its
+  // low bits: 300 would otherwise come back from Cancel as 44, a value nobody entered.
+  const Settings now = CurrentSettings();
+  SavedHShrink = static_cast<std::uint8_t>(now.horizontalShrink);
+  SavedVShrink = static_cast<std::uint8_t>(now.verticalShrink);
+  SavedContrast = static_cast<std::uint8_t>(now.contrast);
   if (!activated_) {
     activated_ = true;
     Edit1->setFocus(Qt::TabFocusReason);
@@ -149,10 +139,14 @@ void TOptionsForm::SetAvailableCharacters(std::string_view cp1252) {
   Edit1->setText(QString::fromStdString(Cp1252ToUtf8(cp1252)));
 }
 
-std::string OptionsFormReader::AvailableCharacters() const { return form_.AvailableCharacters(); }
-bool OptionsFormReader::Colour() const { return form_.CheckBox1->isChecked(); }
-int OptionsFormReader::HorizontalShrink() const { return kShrinkRange.Clamp(form_.SpinEdit1->Value()); }
-int OptionsFormReader::VerticalShrink() const { return kShrinkRange.Clamp(form_.SpinEdit2->Value()); }
-int OptionsFormReader::Contrast() const { return kContrastRange.Clamp(form_.SpinEdit3->Value()); }
+Settings TOptionsForm::CurrentSettings() const {
+  Settings s;
+  s.availableCharacters = AvailableCharacters();
+  s.colour = CheckBox1->isChecked();
+  s.horizontalShrink = SpinEdit1->Value();
+  s.verticalShrink = SpinEdit2->Value();
+  s.contrast = SpinEdit3->Value();
+  return s.Clamped();
+}
 
 }  // namespace gw

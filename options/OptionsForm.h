@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/OptionReader.h"
+#include "convert/Settings.h"
 #include "widgets/Form.h"
 #include "widgets/SpinEdit.h"
 
@@ -51,6 +51,10 @@ class TOptionsForm : public TForm {
   std::string AvailableCharacters() const;
   void SetAvailableCharacters(std::string_view cp1252);
 
+  // The settings a conversion started now is to use: the controls' present values, a number
+  // typed out of range taken as the nearest in range.
+  Settings CurrentSettings() const;
+
  private:
   QString SavedChars;
   bool SavedColour = false;
@@ -63,20 +67,5 @@ class TOptionsForm : public TForm {
 
 // The one options window of the program, made at start-up.
 extern TOptionsForm* OptionsForm;
-
-// The option values as the conversion reads them: the controls' present values, numbers
-// outside their ranges brought into range.
-class OptionsFormReader : public OptionReader {
- public:
-  explicit OptionsFormReader(const TOptionsForm& form) : form_(form) {}
-  std::string AvailableCharacters() const override;
-  bool Colour() const override;
-  int HorizontalShrink() const override;
-  int VerticalShrink() const override;
-  int Contrast() const override;
-
- private:
-  const TOptionsForm& form_;
-};
 
 }  // namespace gw

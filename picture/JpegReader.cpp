@@ -7,7 +7,6 @@
 #include <exception>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 // clang-format off
 #include <jpeglib.h>
@@ -309,7 +308,7 @@ double JpegSplitFraction(std::int64_t pixels) {
   return kSplitFraction;
 }
 
-TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size) {
+TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism) {
   JpegRowDecoder decoder(data, size);
   const bool canSplit = decoder.CanSplit();
   decoder.Start();
@@ -321,38 +320,24 @@ TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size) {
     return picture;
   }
   const int height = picture.Height();
-  const int split = SplitRow(height, canSplit, JpegSplitFraction(std::int64_t(picture.Width()) * height));
+  const int split = parallelism.SplitRow(height, canSplit, JpegSplitFraction(std::int64_t(picture.Width()) * height));
   if (split >= height) {
     decoder.ReadRows(picture.Row(0), picture.RowBytes(), height);
     return picture;
   }
 
-  std::exception_ptr lowerError;
   std::uint8_t* const lowerRows = picture.Row(split);
-  auto decodeLower = [&] {
-    try {
-      JpegRowDecoder lower(data, size);
-      lower.Skip(split);
-      lower.ReadRows(lowerRows, picture.RowBytes(), height - split);
-    } catch (...) {
-      lowerError = std::current_exception();
-    }
-  };
-  std::thread second;
-  try {
-    second = std::thread(decodeLower);
-  } catch (const std::system_error&) {
-    decodeLower();  // no thread to be had: the same work in turn
-  }
-  std::exception_ptr upperError;
-  try {
-    if (split > 0) decoder.ReadRows(picture.Row(0), picture.RowBytes(), split);
-  } catch (...) {
-    upperError = std::current_exception();
-  }
-  if (second.joinable()) second.join();
-  if (upperError) std::rethrow_exception(upperError);
-  if (lowerError) std::rethrow_exception(lowerError);
+  AsidePart lower(
+      [&] {
+        JpegRowDecoder second(data, size);
+        second.Skip(split);
+        second.ReadRows(lowerRows, picture.RowBytes(), height - split);
+      },
+      true);
+  // The upper part's error comes first, being earlier in the file; the lower part is joined
+  // either way before the picture goes.
+  if (split > 0) decoder.ReadRows(picture.Row(0), picture.RowBytes(), split);
+  lower.Join();
   return picture;
 }
 
@@ -371,9 +356,9 @@ double JpegRows::SplitFraction() const { return JpegSplitFraction(std::int64_t(W
 
 std::unique_ptr<RowSource> JpegRows::RowsFrom(int row) { return std::make_unique<JpegRows>(data_, size_, row); }
 
-TPicture LoadJpegFile(const std::string& path) {
+TPicture LoadJpegFile(const std::string& path, const Parallelism& parallelism) {
   const FileBytes bytes = ReadFileBytes(path);
-  return DecodeJpeg(bytes.data(), bytes.size());
+  return DecodeJpeg(bytes.data(), bytes.size(), parallelism);
 }
 
 }  // namespace gw

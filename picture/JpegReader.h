@@ -13,6 +13,7 @@
 
 #include "colour/ColorConv.h"
 #include "picture/Picture.h"
+#include "platform/Concurrency.h"
 #include "platform/RowSource.h"
 
 namespace gw {
@@ -96,15 +97,15 @@ class JpegRows : public RowSource {
 // table holds the decoder's grey levels. A large file that CanSplit is decoded on two threads,
 // the lower rows by a second decoder, with the same pixels and the same error as one decoder
 // (the upper part's error first, being earlier in the file); the second thread is joined
-// before the call returns, also on an error. GLYPHWEAVE_SPLIT forces or forbids the split.
-TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size);
+// before the call returns, also on an error. `parallelism` decides whether and where to split.
+TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism = Parallelism::Serial());
 
 // Where DecodeJpeg and a streamed conversion split a picture of this many pixels: the first
 // row of the second decoder, as a fraction of the height, or 0 for a picture too small to gain
-// from a second thread. The environment's setting is not applied here.
+// from a second thread. A parallelism's forced row is not applied here.
 double JpegSplitFraction(std::int64_t pixels);
 
 // DecodeJpeg over a file's content; "Cannot open file "%s". %s" when it cannot be read.
-TPicture LoadJpegFile(const std::string& path);
+TPicture LoadJpegFile(const std::string& path, const Parallelism& parallelism = Parallelism::Serial());
 
 }  // namespace gw

@@ -6,14 +6,14 @@
 
 namespace gw {
 
-bool LoadPictureFile(TPicture& picture, const std::string& path) {
+bool LoadPictureFile(TPicture& picture, const std::string& path, const Parallelism& parallelism) {
   const std::string extension = GetExtension(path);
   if (extension == "bmp") {
     picture = LoadBmpFile(path);
     return true;
   }
   if (extension == "jpg" || extension == "jpeg") {
-    DrawDecoded(picture, LoadJpegFile(path));
+    DrawDecoded(picture, LoadJpegFile(path, parallelism));
     return true;
   }
   return false;

@@ -1,25 +1,44 @@
 #include "platform/Concurrency.h"
 
-#include <cstdlib>
-#include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace gw {
 
-int ForcedThreads() {
-  const char* threads = std::getenv("GLYPHWEAVE_THREADS");
-  return threads && *threads ? std::atoi(threads) : 0;
-}
-
-int SplitRow(int rows, bool canSplit, double fraction) {
-  const char* forced = std::getenv("GLYPHWEAVE_SPLIT");
-  if (!canSplit || ForcedThreads() == 1 || (forced && std::string_view(forced) == "off")) return rows;
-  if (forced && *forced) {
-    char* end = nullptr;
-    const long row = std::strtol(forced, &end, 10);
-    if (*end == '\0' && row >= 0 && row < (1L << 30)) return int(row);
-  }
+int Parallelism::SplitRow(int rows, bool canSplit, double fraction) const {
+  if (!canSplit || threads < 2 || splitRow == kNoSplit) return rows;
+  if (splitRow >= 0) return splitRow;
   const int split = int(rows * fraction + 0.5);
   return split == 0 ? rows : split;
+}
+
+AsidePart::AsidePart(std::function<void()> part, bool threaded, NoThread noThread) : part_(std::move(part)) {
+  if (threaded) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had.
+    }
+  }
+  if (noThread == NoThread::kRunInTurn) Run();
+}
+
+AsidePart::~AsidePart() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void AsidePart::Run() noexcept {
+  try {
+    part_();
+  } catch (...) {
+    error_ = std::current_exception();
+  }
+}
+
+void AsidePart::Join() {
+  if (thread_.joinable()) thread_.join();
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
 }  // namespace gw

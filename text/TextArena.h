@@ -20,6 +20,7 @@ class TextArena {
   // At least n bytes, uninitialised, valid until Release; throws std::bad_alloc.
   std::uint8_t* Allocate(std::size_t n);
   void Release();
+  void Swap(TextArena& other) noexcept { blocks_.swap(other.blocks_); }
   // Bytes taken from the system.
   std::size_t Reserved() const;
 

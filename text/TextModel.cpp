@@ -100,6 +100,29 @@ void TextModel::AppendLine(std::string_view bytes) {
   if (!widestStale_) widest_ = std::max(widest_, DisplayColumn(LineCount() - 2, std::int64_t(bytes.size())));
 }
 
+void TextModel::AppendLine(std::string_view bytes, const TColor* colours) {
+  AppendLine(bytes);
+  // A line whose characters all have the default colour keeps no colours, as if each had been
+  // given its colour one by one.
+  const auto n = std::int64_t(bytes.size());
+  if (std::all_of(colours, colours + n, [](TColor c) { return c == kDefaultColour; })) return;
+  Line& l = lines_[lines_.size() - 2];
+  MakeColoured(l);
+  std::uint8_t* to = l.Colours();
+  for (std::int64_t i = 0; i < n; ++i) PutColour(to + i * 3, colours[i]);
+}
+
+void TextModel::Swap(TextModel& other) noexcept {
+  arena_.Swap(other.arena_);
+  lines_.swap(other.lines_);
+  starts_.swap(other.starts_);
+  std::swap(validStarts_, other.validStarts_);
+  std::swap(widest_, other.widest_);
+  std::swap(widestStale_, other.widestStale_);
+  std::swap(anchor_, other.anchor_);
+  std::swap(caret_, other.caret_);
+}
+
 TColor TextModel::ColourAt(std::int64_t line, std::int64_t column) const {
   const Line& l = lines_[std::size_t(line)];
   if (!l.coloured) return kDefaultColour;

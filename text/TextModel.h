@@ -40,6 +40,10 @@ class TextModel {
   // Adds `bytes` as the new last line followed by a line break. A last line that already
   // holds text (typed without a final Enter) keeps it and is ended first.
   void AppendLine(std::string_view bytes);
+  // The same, each character taking its colour from `colours` (one per byte).
+  void AppendLine(std::string_view bytes, const TColor* colours);
+  // Exchanges the whole content, selection included, with `other`.
+  void Swap(TextModel& other) noexcept;
 
   std::int64_t LineCount() const { return std::int64_t(lines_.size()); }
   std::string_view LineText(std::int64_t line) const { return lines_[std::size_t(line)].Text(); }

@@ -25,7 +25,7 @@
 #include "app/PictureImage.h"
 #include "app/TextPane.h"
 #include "convert/ColourPass.h"
-#include "options/OptionValues.h"
+#include "convert/Settings.h"
 #include "options/OptionsForm.h"
 #include "tests/support/Corpus.h"
 #include "widgets/ScrollBox.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "options/OptionValues.h"
+#include "convert/Settings.h"
 #include "options/OptionsForm.h"
 #include "platform/Cp1252.h"
 
@@ -37,13 +37,14 @@ class OptionsFormTest : public QObject {
   }
 
   void startsWithTheDefaults() {
-    const OptionsFormReader read(*form);
-    QCOMPARE(read.AvailableCharacters(), kDefaultAvailableCharacters);
-    QCOMPARE(read.AvailableCharacters().size(), std::size_t(97));
-    QVERIFY(!read.Colour());
-    QCOMPARE(read.HorizontalShrink(), 100);
-    QCOMPARE(read.VerticalShrink(), 100);
-    QCOMPARE(read.Contrast(), 0);
+    const Settings read = form->CurrentSettings();
+    QCOMPARE(read.availableCharacters, kDefaultAvailableCharacters);
+    QCOMPARE(read.availableCharacters.size(), std::size_t(97));
+    QVERIFY(!read.colour);
+    QCOMPARE(read.horizontalShrink, 100);
+    QCOMPARE(read.verticalShrink, 100);
+    QCOMPARE(read.contrast, 0);
+    QVERIFY(!read.invert);
     QCOMPARE(form->windowTitle(), QString("Options"));
     QCOMPARE(form->size(), QSize(313, 323));
   }
@@ -71,7 +72,7 @@ class OptionsFormTest : public QObject {
     form->SpinEdit1->SetValue(50);
     main->activateWindow();  // a conversion started from the main window reads 50 meanwhile
     QVERIFY(QTest::qWaitForWindowActive(main));
-    QCOMPARE(OptionsFormReader(*form).HorizontalShrink(), 50);
+    QCOMPARE(form->CurrentSettings().horizontalShrink, 50);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     form->BitBtn2->click();
@@ -146,10 +147,10 @@ class OptionsFormTest : public QObject {
     form->SpinEdit1->setText("150");
     form->SpinEdit2->setText("-4");
     form->SpinEdit3->setText("no number");
-    const OptionsFormReader read(*form);
-    QCOMPARE(read.HorizontalShrink(), 100);
-    QCOMPARE(read.VerticalShrink(), 1);
-    QCOMPARE(read.Contrast(), 0);
+    const Settings read = form->CurrentSettings();
+    QCOMPARE(read.horizontalShrink, 100);
+    QCOMPARE(read.verticalShrink, 1);
+    QCOMPARE(read.contrast, 0);
     QCOMPARE(form->SpinEdit1->text(), QString("150"));  // reading leaves the field alone
   }
 
@@ -163,7 +164,7 @@ class OptionsFormTest : public QObject {
     }
     QCOMPARE(form->AvailableCharacters(), std::string("\x80#"));
     form->SetAvailableCharacters("");  // an empty text is taken unchanged
-    QCOMPARE(OptionsFormReader(*form).AvailableCharacters(), std::string());
+    QCOMPARE(form->CurrentSettings().availableCharacters, std::string());
   }
 };
 

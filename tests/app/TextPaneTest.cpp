@@ -15,9 +15,9 @@
 #include "TestSupport.h"
 #include "app/ClipboardData.h"
 #include "app/TextPane.h"
-#include "convert/ColourPass.h"
 #include "platform/Bitmap24.h"
 #include "platform/GlyphRasteriser.h"
+#include "text/ArtSink.h"
 
 using gw::TColor;
 using gw::TextPane;
@@ -59,21 +59,6 @@ void CtrlWheel(TextPane& pane, int delta, QPoint at) {
   QApplication::sendEvent(pane.viewport(), &wheel);
 }
 
-// The pane as a view that cannot colour directly, so that the colour pass goes through its
-// selection; records the positions it selects.
-struct SelectingView : gw::TextView {
-  explicit SelectingView(TextPane& pane) : pane(pane) {}
-  void Clear() override { pane.Clear(); }
-  void AppendLine(std::string_view line) override { pane.AppendLine(line); }
-  void SelectCharacter(std::int64_t position) override {
-    selected << position;
-    pane.SelectCharacter(position);
-  }
-  void SetSelectionColour(TColor colour) override { pane.SetSelectionColour(colour); }
-  TextPane& pane;
-  QList<qint64> selected;
-};
-
 }  // namespace
 
 class TextPaneTest : public QObject {
@@ -92,63 +77,41 @@ class TextPaneTest : public QObject {
  private slots:
   void initTestCase() { font_ = std::make_unique<gw::GlyphRasteriser>(); }
 
-  // The colour pass selects (W + 2) * y + x for pixel (x, y), one character at a time, and
-  // the pane's selection takes each to the character of that pixel; coloured directly, the
-  // pane is given line and column. Either way each character ends in its pixel's colour and
-  // the last one is left selected.
-  void colourPassPositions_data() {
+  // A coloured conversion's art, once shown, has each character in its pixel's colour and the
+  // last character selected, as colouring them one by one through the selection leaves it; the
+  // colours stay out of the saved text.
+  void colouredArtShown_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::addColumn<QList<qint64>>("positions");
-    QTest::newRow("2x2") << 2 << 2 << QList<qint64>{0, 1, 4, 5};
-    QTest::newRow("3x2") << 3 << 2 << QList<qint64>{0, 1, 2, 5, 6, 7};
-    QTest::newRow("1x1") << 1 << 1 << QList<qint64>{0};
+    QTest::newRow("2x2") << 2 << 2;
+    QTest::newRow("3x2") << 3 << 2;
+    QTest::newRow("1x1") << 1 << 1;
   }
-  void colourPassPositions() {
+  void colouredArtShown() {
     QFETCH(int, width);
     QFETCH(int, height);
-    QFETCH(QList<qint64>, positions);
-    gw::Bitmap24 working(width, height);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const TColor c = PixelColour(x, y);
-        std::uint8_t* px = working.ScanLine(y) + 3 * x;  // blue, green, red
-        px[0] = std::uint8_t(c >> 16);
-        px[1] = std::uint8_t(c >> 8);
-        px[2] = std::uint8_t(c);
-      }
-    for (const bool direct : {false, true}) {
-      std::vector<std::string> lines;
-      for (int y = 0; y < height; ++y) {
-        lines.emplace_back();
-        for (int x = 0; x < width; ++x) lines.back() += char('a' + y * width + x);
-      }
-      TextPane& pane = Fresh(lines);
-      QCOMPARE(pane.Model().Length(), qint64(height * (width + 2)));
-      SelectingView selecting(pane);
-      // The colours the run gives the pass: each pixel's, after the hue round trip.
+    TextPane& pane = Fresh({"earlier", "text"});
+    gw::TextModel art;
+    gw::ArtSink sink(art);
+    sink.Begin(width, height, true);
+    for (int y = 0; y < height; ++y) {
+      std::string line;
       std::vector<TColor> colours;
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-          const std::uint8_t* px = working.ScanLine(y) + 3 * x;
-          colours.push_back(gw::PassColour({.Blue = px[0], .Green = px[1], .Red = px[2]}));
-        }
-      if (direct)
-        gw::ColourPass(colours.data(), width, height, pane);
-      else
-        gw::ColourPass(colours.data(), width, height, selecting);
-      if (!direct) QCOMPARE(selecting.selected, positions);
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-          const std::uint8_t* px = working.ScanLine(y) + 3 * x;
-          QCOMPARE(pane.Model().ColourAt(y, x), gw::PassColour({.Blue = px[0], .Green = px[1], .Red = px[2]}));
-        }
-      QCOMPARE(pane.SelStart(), qint64((width + 2) * (height - 1) + width - 1));
-      QCOMPARE(pane.SelLength(), qint64(1));
-      // Colours stay out of the saved text; every line ends with CR LF.
-      QCOMPARE(Saved(pane).size(), std::size_t(height * (width + 2)));
-      QCOMPARE(Saved(pane).substr(std::size_t(width), 2), std::string("\r\n"));
+      for (int x = 0; x < width; ++x) {
+        line += char('a' + y * width + x);
+        colours.push_back(PixelColour(x, y));
+      }
+      sink.Line(line, colours.data());
     }
+    sink.End();
+    pane.ShowArt(art);
+    QCOMPARE(art.LineText(0), std::string_view("earlier"));  // the shown text, handed back
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) QCOMPARE(pane.Model().ColourAt(y, x), PixelColour(x, y));
+    QCOMPARE(pane.SelStart(), qint64((width + 2) * (height - 1) + width - 1));
+    QCOMPARE(pane.SelLength(), qint64(1));
+    QCOMPARE(Saved(pane).size(), std::size_t(height * (width + 2)));
+    QCOMPARE(Saved(pane).substr(std::size_t(width), 2), std::string("\r\n"));
   }
 
   void savedText_data() {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "convert/CharTable.h"
-#include "options/OptionValues.h"
+#include "convert/Settings.h"
 #include "platform/Cp1252.h"
 #include "platform/GlyphRasteriser.h"
 #include "tests/cli/CliRunner.h"

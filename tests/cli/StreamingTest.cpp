@@ -1,6 +1,6 @@
 // The streamed conversion of glyphweave-cli (decoder rows through the shrink, the mapping and
-// the colour pass, band by band, with or without a reading thread) must give exactly what the
-// engine's run gives on the picture loaded whole, for the same seed.
+// the colour pass, band by band, with or without a reading thread, in one part or two) must give
+// exactly what the window's run gives on the picture loaded whole, for the same seed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "cli/Conversion.h"
 #include "cli/OutputTarget.h"
 #include "cli/PictureSource.h"
 #include "cli/TextOutput.h"
@@ -16,73 +17,70 @@
 #include "picture/PictureFile.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/support/Corpus.h"
+#include "text/ArtSink.h"
 
 namespace gw::test {
 namespace {
-
-// Lines and the colour of every character, as a run leaves them in a text view.
-struct RecordingView : TextView {
-  void Clear() override { lines.clear(), colours.clear(); }
-  void AppendLine(std::string_view line) override { lines.emplace_back(line); }
-  void SelectCharacter(std::int64_t) override {}
-  void SetSelectionColour(TColor) override {}
-  bool CanColourDirectly() const override { return true; }
-  void ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) override {
-    colours[{line, column}] = colour;
-  }
-  std::vector<std::string> lines;
-  std::map<std::pair<std::int64_t, std::int64_t>, TColor> colours;
-};
-
-struct Options : OptionReader {
-  OptionValues v;
-  std::string AvailableCharacters() const override { return v.availableCharacters; }
-  bool Colour() const override { return v.colour; }
-  int HorizontalShrink() const override { return v.horizontalShrink; }
-  int VerticalShrink() const override { return v.verticalShrink; }
-  int Contrast() const override { return v.contrast; }
-};
 
 struct Setting {
   std::vector<std::string> args;
   int hshrink = 100, vshrink = 100, contrast = 0;
   std::string chars = kDefaultAvailableCharacters;
+
+  Settings Values(cli::OutputFormat format) const {
+    Settings v;
+    v.horizontalShrink = hshrink, v.verticalShrink = vshrink, v.contrast = contrast;
+    v.availableCharacters = chars;
+    v.colour = format == cli::OutputFormat::kAnsi;
+    return v;
+  }
 };
 
-// The engine's run on the picture as the window loads it, written in `format` by the same
-// writers the tool uses (the colours come from the run's colour pass).
+// The engine's run on the picture as the window loads and converts it, into a text model,
+// written in `format` by the same writers the tool uses.
 std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_t seed, cli::OutputFormat format,
                          const TempDir& dir) {
   TPicture picture;
   LoadPictureFile(picture, path);
-  Options options;
-  options.v.horizontalShrink = s.hshrink, options.v.verticalShrink = s.vshrink, options.v.contrast = s.contrast;
-  options.v.availableCharacters = s.chars;
-  options.v.colour = format == cli::OutputFormat::kAnsi;
-  RecordingView view;
+  const Settings settings = s.Values(format);
+  TextModel art;
+  ArtSink sink(art);
   Random random(seed);
-  RunState state;
   static const GlyphRasteriser font;
-  ConvertRun(picture.ToBitmap24(), options, font, view, random, state);
+  ConvertRun(picture.ToBitmap24(), settings, font, sink, random);
 
   const std::string file = dir.File("expected");
   {
     cli::OutputTarget target(file);
     const auto out = cli::MakeTextOutput(format, target);
     out->Begin("");
-    for (std::size_t y = 0; y < view.lines.size(); ++y) {
+    for (std::int64_t y = 0; y + 1 < art.LineCount(); ++y) {
       std::vector<TColor> colours;
-      for (std::size_t x = 0; x < view.lines[y].size(); ++x) colours.push_back(view.colours[{y, x}]);
-      if (options.v.colour) {
-        EXPECT_EQ(colours.size(), view.lines[y].size());
-      }
-      out->Line(view.lines[y], colours.data());
+      for (std::int64_t x = 0; x < std::int64_t(art.LineText(y).size()); ++x) colours.push_back(art.ColourAt(y, x));
+      out->Line(art.LineText(y), colours.data());
     }
     out->End();
     target.Commit();
   }
   return ReadFile(file);
 }
+
+// The tool's own conversion, in this process, with the parallelism given.
+std::string RunToolInProcess(const std::string& path, const Setting& s, std::uint64_t seed, cli::OutputFormat format,
+                             const Parallelism& parallelism, const TempDir& dir) {
+  const std::string file = dir.File("tool");
+  {
+    cli::OutputTarget target(file);
+    const auto out = cli::MakeTextOutput(format, target);
+    Random random(seed);
+    cli::ConvertPicture(path, cli::RunParameters{s.Values(format), {}, parallelism}, random, *out);
+    target.Commit();
+  }
+  return ReadFile(file);
+}
+
+// Each way the tool can read: on one thread, with a reading thread even for small pictures.
+const Parallelism kReadingWays[] = {Parallelism::Serial(), {.threads = 2, .readingThreadPixels = 0}};
 
 // The repository's own pictures first, then the shared corpus's.
 // A full-colour BMP of 40 x 30 with every pixel different, made for the test.
@@ -127,13 +125,14 @@ TEST(Streaming, GivesWhatTheRunGives) {
       ++seed;
       const std::string expected = RunInProcess(picture, s, seed, cli::OutputFormat::kCp1252, dir);
       ASSERT_FALSE(expected.empty()) << picture;
-      for (const char* threads : {"GLYPHWEAVE_THREADS=1", "GLYPHWEAVE_THREADS=2"}) {
-        std::vector<std::string> args = s.args;
-        args.insert(args.end(), {"--seed", std::to_string(seed), "-f", "cp1252", picture});
-        const CliResult r = RunCli(args, {{threads}});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(r.out == expected) << picture << " " << ::testing::PrintToString(s.args) << " " << threads;
-      }
+      std::vector<std::string> args = s.args;
+      args.insert(args.end(), {"--seed", std::to_string(seed), "-f", "cp1252", picture});
+      const CliResult r = RunCli(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.out == expected) << picture << " " << ::testing::PrintToString(s.args);
+      for (const Parallelism& way : kReadingWays)
+        EXPECT_TRUE(RunToolInProcess(picture, s, seed, cli::OutputFormat::kCp1252, way, dir) == expected)
+            << picture << " " << ::testing::PrintToString(s.args) << " threads " << way.threads;
     }
   };
   for (const std::string& picture : own) check(picture, true);
@@ -153,11 +152,12 @@ TEST(Streaming, ColoursAreThoseOfTheColourPass) {
       const std::string expected = RunInProcess(picture, s, 5, cli::OutputFormat::kAnsi, dir);
       std::vector<std::string> args = s.args;
       args.insert(args.end(), {"--seed", "5", "-f", "ansi", picture});
-      for (const char* threads : {"GLYPHWEAVE_THREADS=1", "GLYPHWEAVE_THREADS=2"}) {
-        const CliResult r = RunCli(args, {{threads}});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(r.out == expected) << picture << " " << ::testing::PrintToString(s.args) << " " << threads;
-      }
+      const CliResult r = RunCli(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.out == expected) << picture << " " << ::testing::PrintToString(s.args);
+      for (const Parallelism& way : kReadingWays)
+        EXPECT_TRUE(RunToolInProcess(picture, s, 5, cli::OutputFormat::kAnsi, way, dir) == expected)
+            << picture << " " << ::testing::PrintToString(s.args) << " threads " << way.threads;
     }
   }
   GW_REQUIRE_CORPUS();
@@ -167,18 +167,19 @@ TEST(Streaming, ColoursAreThoseOfTheColourPass) {
 // shrunk rows where the run shrinks), converts to the same bytes as one decoder, at any line.
 TEST(Streaming, ASplitDecodeConvertsAsOneDecoderDoes) {
   GW_REQUIRE_CORPUS();
+  TempDir dir;
   const std::string picture = CorpusPath("jpeg/testorig.jpg");  // 227 x 149, colour, one scan
-  const std::vector<std::vector<std::string>> settings = {
-      {}, {"--hshrink", "33", "--vshrink", "50"}, {"-f", "ansi"}, {"-f", "ansi", "--hshrink", "50", "--vshrink", "7"}};
-  for (const std::vector<std::string>& s : settings) {
-    std::vector<std::string> args = s;
-    args.insert(args.end(), {"--seed", "3", picture});
-    const CliResult single = RunCli(args, {{"GLYPHWEAVE_SPLIT=off"}});
-    ASSERT_EQ(single.status, 0) << single.err;
-    for (const char* split : {"0", "1", "5", "74", "147", "148"}) {
-      const CliResult r = RunCli(args, {{std::string("GLYPHWEAVE_SPLIT=") + split}});
-      ASSERT_EQ(r.status, 0) << r.err;
-      EXPECT_TRUE(r.out == single.out) << ::testing::PrintToString(s) << " split at " << split;
+  const std::pair<Setting, cli::OutputFormat> settings[] = {{{{}, 100, 100, 0}, cli::OutputFormat::kText},
+                                                            {{{}, 33, 50, 0}, cli::OutputFormat::kText},
+                                                            {{{}, 100, 100, 0}, cli::OutputFormat::kAnsi},
+                                                            {{{}, 50, 7, 0}, cli::OutputFormat::kAnsi}};
+  for (const auto& [s, format] : settings) {
+    const std::string single = RunToolInProcess(picture, s, 3, format, Parallelism::Serial(), dir);
+    ASSERT_FALSE(single.empty());
+    for (const int split : {0, 1, 5, 74, 147, 148}) {
+      const Parallelism at{.threads = 2, .splitRow = split};
+      EXPECT_TRUE(RunToolInProcess(picture, s, 3, format, at, dir) == single)
+          << s.hshrink << "/" << s.vshrink << " split at " << split;
     }
   }
 }
@@ -206,8 +207,8 @@ TEST(Streaming, AnErrorWhileDecodingEndsTheRunOnEitherPath) {
   jpeg.replace(sof + 5, 4, "\xEA\x60\xEA\x60");  // 60000 x 60000
   const std::string huge = dir.File("huge.jpg");
   WriteFile(huge, jpeg);
-  for (const char* threads : {"GLYPHWEAVE_THREADS=1", "GLYPHWEAVE_THREADS=2"}) {
-    const CliResult r = RunCli({"--hshrink", "10", huge}, {{threads}});
+  for (const char* threads : {"1", "2"}) {
+    const CliResult r = RunCli({"--threads", threads, "--hshrink", "10", huge});
     EXPECT_EQ(r.status, 1) << threads;
     EXPECT_NE(r.err.find("glyphweave-cli: System Error.  Code: 12."), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");

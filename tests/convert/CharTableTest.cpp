@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "convert/CharTable.h"
-#include "options/OptionValues.h"
+#include "convert/Settings.h"
 #include "platform/Cp1252.h"
 #include "platform/Error.h"
 #include "tests/support/ErrorOf.h"

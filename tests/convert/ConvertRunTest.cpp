@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -17,13 +16,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+const GlyphRasteriser& Font() {
+  static const GlyphRasteriser font;
+  return font;
+}
+
 class ConvertRunTest : public ::testing::Test {
  protected:
-  static const GlyphRasteriser& Font() {
-    static const GlyphRasteriser font;
-    return font;
-  }
-
   // A picture of grey pixels, one string of grey levels per row.
   static std::unique_ptr<Bitmap24> Greys(const std::vector<std::vector<int>>& rows) {
     auto bmp = std::make_unique<Bitmap24>(rows.empty() ? 0 : int(rows[0].size()), int(rows.size()));
@@ -32,54 +31,46 @@ class ConvertRunTest : public ::testing::Test {
     return bmp;
   }
 
-  void Run(std::unique_ptr<Bitmap24> picture) { ConvertRun(std::move(picture), options, Font(), view, random, state); }
+  void Run(std::unique_ptr<Bitmap24> picture) { ConvertRun(std::move(picture), settings, Font(), sink, random); }
 
   std::string RunError(std::unique_ptr<Bitmap24> picture) {
     return test::ErrorOf([&] { Run(std::move(picture)); });
   }
 
-  std::vector<std::string> log;
-  test::RecordingTextView view{&log};
-  test::RecordingOptions options{&log};
+  test::RecordingSink sink;
+  Settings settings;
   Random random{5};
-  RunState state;
   // '@' is the darkest character (0) and the space has no ink (255).
-  void SetUp() override { options.values.availableCharacters = "@ "; }
+  void SetUp() override { settings.availableCharacters = "@ "; }
 };
 
-TEST_F(ConvertRunTest, ReadsEachOptionAtItsStepAndAppendsOneLinePerRow) {
-  options.values.colour = true;
+TEST_F(ConvertRunTest, GivesOneLinePerRowWithItsColoursWhenColourIsOn) {
+  settings.colour = true;
   Run(Greys({{0, 127}, {128, 255}}));
-  EXPECT_EQ(view.lines, (Lines{"@@", "  "}));
-  EXPECT_EQ(log,
-            (Lines{"read horizontal", "read vertical", "read contrast", "read characters", "read colour", "clear",
-                   "line", "line", "select", "colour", "select", "colour", "select", "colour", "select", "colour"}));
-  EXPECT_EQ(view.selected, (std::vector<std::int64_t>{0, 1, 4, 5}));
-  EXPECT_TRUE(state.UseColour);
-  ASSERT_EQ(state.CharData.size(), 2u);
+  EXPECT_EQ(sink.lines, (Lines{"@@", "  "}));
+  EXPECT_EQ(std::tie(sink.begun, sink.width, sink.height, sink.coloured, sink.ended),
+            std::make_tuple(1, 2, 2, true, 1));
+  const std::vector<TColor> colours = {PassColour({0, 0, 0}), PassColour({127, 127, 127}), PassColour({128, 128, 128}),
+                                       PassColour({255, 255, 255})};
+  EXPECT_EQ(sink.colours, colours);
 
-  options.values.colour = false;
-  log.clear();
+  settings.colour = false;
   Run(Greys({{0}}));
-  EXPECT_EQ(log.back(), "line");
-  EXPECT_FALSE(state.UseColour);
+  EXPECT_FALSE(sink.coloured);
+  EXPECT_TRUE(sink.colours.empty());
 }
 
 TEST_F(ConvertRunTest, ShrinksOnlyWhenARatioIsBelowOneHundred) {
   struct Case {
     int h, v, lines, columns;
   };
-  const Case cases[] = {{100, 100, 10, 10},
-                        {50, 100, 10, 5},
-                        {100, 50, 5, 10},
-                        {50, 20, 2, 5},
-                        {250, 100, 10, 10}};  // out of range: taken as 100
+  const Case cases[] = {{100, 100, 10, 10}, {50, 100, 10, 5}, {100, 50, 5, 10}, {50, 20, 2, 5}};
   for (const Case& c : cases) {
-    options.values.horizontalShrink = c.h;
-    options.values.verticalShrink = c.v;
+    settings.horizontalShrink = c.h;
+    settings.verticalShrink = c.v;
     Run(Greys(std::vector<std::vector<int>>(10, std::vector<int>(10, 0))));
-    ASSERT_EQ(int(view.lines.size()), c.lines) << c.h << "/" << c.v;
-    EXPECT_EQ(view.lines[0], std::string(std::size_t(c.columns), '@')) << c.h << "/" << c.v;
+    ASSERT_EQ(int(sink.lines.size()), c.lines) << c.h << "/" << c.v;
+    EXPECT_EQ(sink.lines[0], std::string(std::size_t(c.columns), '@')) << c.h << "/" << c.v;
   }
 }
 
@@ -87,59 +78,64 @@ TEST_F(ConvertRunTest, ContrastSpreadsGreysAwayFromTheMiddle) {
   // With '@' at 0 and the space at 255 the split lies between 127 and 128.
   const std::vector<std::vector<int>> greys = {{10, 136, 137, 200}};
   Run(Greys(greys));
-  EXPECT_EQ(view.lines, (Lines{"@   "}));
-  for (int contrast : {100, 400}) {  // beyond 100 is taken as 100
-    options.values.contrast = contrast;
-    Run(Greys(greys));
-    EXPECT_EQ(view.lines, (Lines{"@@  "})) << contrast;  // 136 -> 127, 137 -> 129
-  }
-  options.values.contrast = -50;  // taken as 0
+  EXPECT_EQ(sink.lines, (Lines{"@   "}));
+  settings.contrast = 100;
   Run(Greys(greys));
-  EXPECT_EQ(view.lines, (Lines{"@   "}));
+  EXPECT_EQ(sink.lines, (Lines{"@@  "}));  // 136 -> 127, 137 -> 129
+}
+
+// A number out of range (typed into the options window and not yet limited) is taken as the
+// nearest in range, once, where the settings are made.
+TEST(Settings, ClampedBringsEveryNumberIntoItsRange) {
+  struct Case {
+    int in, shrink, contrast;
+  };
+  const Case cases[] = {{250, 100, 100}, {-4, 1, 0}, {0, 1, 0}, {1, 1, 1}, {100, 100, 100}, {55, 55, 55}};
+  for (const Case& c : cases) {
+    Settings s;
+    s.horizontalShrink = s.verticalShrink = s.contrast = c.in;
+    s.availableCharacters = "xy";
+    const Settings clamped = s.Clamped();
+    EXPECT_EQ(clamped.horizontalShrink, c.shrink) << c.in;
+    EXPECT_EQ(clamped.verticalShrink, c.shrink) << c.in;
+    EXPECT_EQ(clamped.contrast, c.contrast) << c.in;
+    EXPECT_EQ(clamped.availableCharacters, "xy");
+  }
 }
 
 TEST_F(ConvertRunTest, EmptyPictures) {
-  view.lines = {"old"};
   Run(std::make_unique<Bitmap24>(4, 0));
-  EXPECT_TRUE(view.lines.empty());
-  EXPECT_EQ(log.back(), "clear");
+  EXPECT_EQ(sink.begun, 1);
+  EXPECT_TRUE(sink.lines.empty());
 
   Run(std::make_unique<Bitmap24>(0, 3));
-  EXPECT_EQ(view.lines, (Lines{"", "", ""}));
+  EXPECT_EQ(sink.lines, (Lines{"", "", ""}));
 }
 
-TEST_F(ConvertRunTest, SpacesOnlyFailsBeforeThePaneIsTouched) {
-  view.lines = {"earlier text"};
-  options.values.availableCharacters = "   ";
-  options.values.colour = true;
+TEST_F(ConvertRunTest, SpacesOnlyFailsBeforeTheSinkBegins) {
+  settings.availableCharacters = "   ";
+  settings.colour = true;
   EXPECT_EQ(RunError(Greys({{0}})), "Invalid floating point operation");
-  EXPECT_EQ(view.lines, (Lines{"earlier text"}));
-  EXPECT_EQ(std::count(log.begin(), log.end(), "clear"), 0);
-  EXPECT_FALSE(state.UseColour);
+  EXPECT_EQ(sink.begun, 0);
 }
 
-TEST_F(ConvertRunTest, NoAvailableCharactersFailsAfterThePaneIsCleared) {
-  view.lines = {"earlier text"};
-  options.values.availableCharacters = "";
-  options.values.colour = true;
+TEST_F(ConvertRunTest, NoAvailableCharactersFailsAfterTheSinkBegins) {
+  settings.availableCharacters = "";
+  settings.colour = true;
   EXPECT_EQ(RunError(Greys({{0}})), "There are no available characters to draw with");
-  EXPECT_TRUE(view.lines.empty());
-  EXPECT_TRUE(state.UseColour);
-  EXPECT_TRUE(state.CharData.empty());
+  EXPECT_EQ(sink.begun, 1);
+  EXPECT_TRUE(sink.coloured);
+  EXPECT_EQ(sink.ended, 0);
 
   // Without a pixel there is nothing to place: the empty lines are the result.
   EXPECT_EQ(RunError(std::make_unique<Bitmap24>(0, 2)), "");
-  EXPECT_EQ(view.lines, (Lines{"", ""}));
+  EXPECT_EQ(sink.lines, (Lines{"", ""}));
 }
 
-TEST_F(ConvertRunTest, ShrinkFailureEndsTheRunBeforeThePaneIsTouched) {
-  view.lines = {"earlier text"};
-  options.values.verticalShrink = 33;
+TEST_F(ConvertRunTest, ShrinkFailureEndsTheRunBeforeTheSinkBegins) {
+  settings.verticalShrink = 33;
   EXPECT_EQ(RunError(Greys(std::vector<std::vector<int>>(5, std::vector<int>(7, 0)))), "Scan line index out of range");
-  EXPECT_EQ(view.lines, (Lines{"earlier text"}));
-
-  options.values.verticalShrink = -4;  // taken as 1 %: ten rows are too few
-  EXPECT_EQ(RunError(Greys(std::vector<std::vector<int>>(10, std::vector<int>(7, 0)))), "Scan line index out of range");
+  EXPECT_EQ(sink.begun, 0);
 }
 
 // Rows made up from their position, and an error once `failAt` rows have been read.
@@ -167,21 +163,17 @@ class MadeUpRows : public RowSource {
   int width_, height_, failAt_, next_;
 };
 
-// The reading thread is forced on or off for one scope, as GLYPHWEAVE_THREADS does for the tool.
-struct ReadingThreads {
-  explicit ReadingThreads(const char* count) { setenv("GLYPHWEAVE_THREADS", count, 1); }
-  ~ReadingThreads() { unsetenv("GLYPHWEAVE_THREADS"); }
-};
-
-// The rows read in two parts from `row` on, or "off".
-struct SplitRows {
-  explicit SplitRows(const std::string& row) { setenv("GLYPHWEAVE_SPLIT", row.c_str(), 1); }
-  ~SplitRows() { unsetenv("GLYPHWEAVE_SPLIT"); }
-};
+// The ways a run can go: on one thread; with a reading thread even for small pictures; with
+// the lower rows read by a second reader from line 0, 7 or 31 (where the run shrinks).
+const Parallelism kWays[] = {Parallelism::Serial(),
+                             {.threads = 2, .readingThreadPixels = 0, .splitRow = Parallelism::kNoSplit},
+                             {.threads = 2, .readingThreadPixels = 0, .splitRow = 0},
+                             {.threads = 2, .readingThreadPixels = 0, .splitRow = 7},
+                             {.threads = 2, .readingThreadPixels = 0, .splitRow = 31}};
 
 // With and without a second thread reading (and colouring) the rows, and with the lower rows
-// read by a second reader, a run gives the same lines, colours, option reads and random draws,
-// and ends with the same error at the same line.
+// read by a second reader, a run gives the same lines, colours and random draws, and ends with
+// the same error.
 TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
   struct Case {
     int hshrink, vshrink;
@@ -200,41 +192,42 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       {100, 100, true, "", -1, "There are no available characters to draw with"},
   };
   for (const Case& c : cases) {
-    options.values.horizontalShrink = c.hshrink;
-    options.values.verticalShrink = c.vshrink;
-    options.values.colour = c.colour;
-    options.values.availableCharacters = c.chars;
+    settings.horizontalShrink = c.hshrink;
+    settings.verticalShrink = c.vshrink;
+    settings.colour = c.colour;
+    settings.availableCharacters = c.chars;
     struct Outcome {
-      std::vector<std::string> log, lines;
-      std::vector<std::tuple<std::int64_t, std::int64_t, TColor>> colours;
+      std::vector<std::string> lines;
+      std::vector<TColor> colours;
+      int begun;
       std::string error;
       std::uint32_t nextDraw;
-    } outcome[5];
-    // One thread; a reading thread; the lower rows read by a second reader from line 0, 7, 31.
-    for (int way = 1; way <= 5; ++way) {
-      const ReadingThreads forced(way == 1 ? "1" : "2");
-      const SplitRows split(way <= 2 ? "off" : way == 3 ? "0" : way == 4 ? "7" : "31");
-      log.clear();
-      view.lines.clear();
-      view.directColours.clear();
-      view.direct = true;
+    };
+    std::vector<Outcome> outcome;
+    for (const Parallelism& way : kWays) {
+      test::RecordingSink recorded;
       random = Random(9);
       MadeUpRows rows(45, 123, c.failAt);
-      Outcome& o = outcome[way - 1];
-      o.error = test::ErrorOf([&] { ConvertRun(rows, options, Font(), view, random, state); });
-      o.log = log, o.lines = view.lines, o.colours = view.directColours, o.nextDraw = random.Below(1000000);
+      Outcome o;
+      o.error = test::ErrorOf([&] {
+        ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, recorded, random,
+                    {way, nullptr});
+      });
+      o.lines = recorded.lines, o.colours = recorded.colours, o.begun = recorded.begun;
+      o.nextDraw = random.Below(1000000);
+      outcome.push_back(o);
     }
     const std::string name = std::to_string(c.hshrink) + "/" + std::to_string(c.vshrink) + " " + c.chars;
     EXPECT_EQ(outcome[0].error, c.error) << name;
-    for (int way = 2; way <= 5; ++way) {
+    for (std::size_t way = 1; way < outcome.size(); ++way) {
       const std::string how = name + " way " + std::to_string(way);
-      EXPECT_EQ(outcome[way - 1].error, c.error) << how;
+      EXPECT_EQ(outcome[way].error, c.error) << how;
       // Where the rows fail, a run in two parts stops at another line; its output is not used.
-      if (c.error == "reading failed" && way > 2) continue;
-      EXPECT_EQ(outcome[0].log, outcome[way - 1].log) << how;
-      EXPECT_EQ(outcome[0].lines, outcome[way - 1].lines) << how;
-      EXPECT_EQ(outcome[0].colours, outcome[way - 1].colours) << how;
-      EXPECT_EQ(outcome[0].nextDraw, outcome[way - 1].nextDraw) << how;
+      if (c.error == "reading failed" && way > 1) continue;
+      EXPECT_EQ(outcome[0].begun, outcome[way].begun) << how;
+      EXPECT_EQ(outcome[0].lines, outcome[way].lines) << how;
+      EXPECT_EQ(outcome[0].colours, outcome[way].colours) << how;
+      EXPECT_EQ(outcome[0].nextDraw, outcome[way].nextDraw) << how;
     }
     if (c.error.empty()) {
       EXPECT_EQ(outcome[0].lines.size(), c.vshrink == 100 ? 123u : 36u) << name;
@@ -248,18 +241,64 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
 
 // The colours are those of the pass on each pixel, also where the reading side works them out.
 TEST_F(ConvertRunTest, ColoursEveryCharacterWithItsPixelsPassColour) {
-  options.values.colour = true;
-  view.direct = true;
-  for (const char* threads : {"1", "2"}) {
-    const ReadingThreads forced(threads);
-    view.directColours.clear();
+  settings.colour = true;
+  for (const Parallelism& way : {kWays[0], kWays[1]}) {
     MadeUpRows rows(45, 300, -1);
-    ConvertRun(rows, options, Font(), view, random, state);
-    ASSERT_EQ(view.directColours.size(), 45u * 300u);
-    for (const auto& [y, x, colour] : view.directColours) {
-      const auto value = [&](int channel) { return std::uint8_t(y * 7 + (3 * x + channel) * 13); };
-      ASSERT_EQ(colour, PassColour({value(0), value(1), value(2)})) << x << "," << y << " " << threads;
+    ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, sink, random, {way, nullptr});
+    ASSERT_EQ(sink.colours.size(), 45u * 300u);
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 45; ++x) {
+        const auto value = [&](int channel) { return std::uint8_t(y * 7 + (3 * x + channel) * 13); };
+        ASSERT_EQ(sink.colours[std::size_t(y * 45 + x)], PassColour({value(0), value(1), value(2)}))
+            << x << "," << y << " " << way.threads;
+      }
+  }
+}
+
+// A stop asked for while the run is under way ends it before the next line, on every way it can
+// go, with every thread joined; the control has counted the lines made until then.
+TEST_F(ConvertRunTest, AStopEndsTheRunBeforeTheNextLine) {
+  struct Case {
+    int vshrink, stopAfter;
+  };
+  for (const Case c : {Case{100, 1}, Case{100, 50}, Case{50, 3}, Case{50, 40}}) {
+    settings.verticalShrink = c.vshrink;
+    for (const Parallelism& way : kWays) {
+      RunControl control;
+      test::RecordingSink recorded;
+      recorded.onLine = [&](int lines) {
+        if (lines == c.stopAfter) control.RequestStop();
+      };
+      MadeUpRows rows(20, 100, -1);
+      bool stopped = false;
+      try {
+        ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, recorded, random,
+                    {way, &control});
+      } catch (const RunStopped&) {
+        stopped = true;
+      }
+      const std::string how = std::to_string(c.vshrink) + "% stop after " + std::to_string(c.stopAfter) + " split " +
+                              std::to_string(way.splitRow);
+      EXPECT_TRUE(stopped) << how;
+      EXPECT_EQ(int(recorded.lines.size()), c.stopAfter) << how;
+      EXPECT_EQ(recorded.ended, 0) << how;
+      EXPECT_EQ(control.LinesDone(), c.stopAfter) << how;
     }
+  }
+}
+
+TEST_F(ConvertRunTest, TheControlCountsEveryLineOfARunThatCompletes) {
+  settings.verticalShrink = 50;
+  for (const Parallelism& way : kWays) {
+    RunControl control;
+    std::vector<int> seen;  // the count the control gives as each line arrives
+    sink.onLine = [&](int) { seen.push_back(control.LinesDone()); };
+    MadeUpRows rows(20, 100, -1);
+    ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, sink, random, {way, &control});
+    EXPECT_EQ(control.LinesTotal(), 50);
+    EXPECT_EQ(control.LinesDone(), 50);
+    ASSERT_EQ(seen.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[std::size_t(i)], i) << "split " << way.splitRow;
   }
 }
 

@@ -17,22 +17,18 @@ namespace {
 
 using test::Corpus;
 
-// The split forced for one scope: "off", or the second decoder's first row.
-struct Split {
-  explicit Split(const std::string& setting) { setenv("GLYPHWEAVE_SPLIT", setting.c_str(), 1); }
-  ~Split() { unsetenv("GLYPHWEAVE_SPLIT"); }
-};
+// Two threads, the split forced: kNoSplit, or the second decoder's first row.
+Parallelism SplitAt(int row) { return {.threads = 2, .splitRow = row}; }
 
 struct Outcome {
   TPicture picture;
   std::string error;
 };
 
-Outcome Decode(const std::vector<std::uint8_t>& bytes, const std::string& split) {
-  const Split forced(split);
+Outcome Decode(const std::vector<std::uint8_t>& bytes, int splitRow) {
   Outcome o;
   try {
-    o.picture = DecodeJpeg(bytes.data(), bytes.size());
+    o.picture = DecodeJpeg(bytes.data(), bytes.size(), SplitAt(splitRow));
   } catch (const std::exception& e) {
     o.error = e.what();
   }
@@ -70,7 +66,7 @@ std::set<int> SplitRows(int height) {
 
 // Compares every split of `bytes` with one decoder; returns whether the file can be split.
 bool ExpectSplitsDecodeAlike(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-  const Outcome single = Decode(bytes, "off");
+  const Outcome single = Decode(bytes, Parallelism::kNoSplit);
   bool canSplit = false;
   int height = single.picture.Height();
   try {
@@ -80,7 +76,7 @@ bool ExpectSplitsDecodeAlike(const std::vector<std::uint8_t>& bytes, const std::
   } catch (const std::exception&) {
   }
   for (const int row : SplitRows(height)) {
-    const Outcome split = Decode(bytes, std::to_string(row));
+    const Outcome split = Decode(bytes, row);
     EXPECT_EQ(split.error, single.error) << name << " split at " << row;
     EXPECT_EQ(split.picture.Format(), single.picture.Format()) << name << " split at " << row;
     EXPECT_EQ(test::MaxDifference(split.picture, single.picture), 0) << name << " split at " << row;

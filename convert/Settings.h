@@ -1,0 +1,53 @@
+// What one conversion is asked to do, as one plain value: the front ends make it (the window
+// from the options window's controls at the moment Convert runs, the tool from its command
+// line) and the engine only reads it. The defaults and ranges live beside it.
+#pragma once
+
+#include <string>
+
+namespace gw {
+
+// The available characters offered at start: every printable ASCII character and the pound
+// and not signs, in an order that the character table keeps (ties go to the first).
+inline const std::string kDefaultAvailableCharacters =
+    "abcdefghijklmnopqrstuvwxyz"
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "1234567890"
+    "!\"\xA3$%^&*()`-=[];'#,./\\\xAC_+{}:@~<>?| ";
+
+struct IntRange {
+  int min;
+  int max;
+  int Clamp(int v) const { return v < min ? min : v > max ? max : v; }
+  bool Contains(int v) const { return v >= min && v <= max; }
+};
+
+// The one definition of each number's range: the options window's fields, the tool's argument
+// parser and Settings::Clamped all use it.
+inline constexpr IntRange kShrinkRange{1, 100};    // horizontalShrink, verticalShrink
+inline constexpr IntRange kContrastRange{0, 100};  // contrast
+
+struct Settings {
+  std::string availableCharacters = kDefaultAvailableCharacters;  // Windows-1252 bytes
+  bool colour = false;
+  int horizontalShrink = 100;  // whole percent
+  int verticalShrink = 100;    // whole percent
+  int contrast = 0;            // whole percent
+  // Light text on a dark background: the character for grey level g is the one chosen for
+  // 255 - g, after the contrast; the draws and the colours stay as they are. Only the
+  // command-line tool offers it.
+  bool invert = false;
+
+  // The same settings with every number brought into its range. A front end calls it once,
+  // where it makes the value: the options window limits a field only when the focus leaves
+  // it, so Convert can meet a number typed out of range, and takes it as the nearest in range.
+  Settings Clamped() const {
+    Settings s = *this;
+    s.horizontalShrink = kShrinkRange.Clamp(horizontalShrink);
+    s.verticalShrink = kShrinkRange.Clamp(verticalShrink);
+    s.contrast = kContrastRange.Clamp(contrast);
+    return s;
+  }
+};
+
+}  // namespace gw

@@ -141,7 +141,7 @@ TEST_F(CommandLine, AStandInFontIsToldOnceAndTheRunGoesOn) {
   WriteFile(config, "<?xml version=\"1.0\"?><fontconfig><dir>" + fonts + "</dir><cachedir>" + dir.File("cache") +
                         "</cachedir></fontconfig>");
   // Which face stands in is fontconfig's choice among those it was given.
-  const std::string told = "glyphweave: the font \"Liberation Mono\" is not installed; using \"DejaVu ";
+  const std::string told = "glyphweave: the font \"Liberation Mono 1.07\" is not installed; using \"DejaVu ";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--table"}, {"--seed", "1", picture}}) {
     const CliResult r = RunCli(args, {{"FONTCONFIG_FILE=" + config}});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -1,5 +1,6 @@
 // The output appears whole or not at all: a failed run never leaves a half-written, emptied or
 // stray file behind, and never writes part of the text to standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -147,6 +148,35 @@ TEST_P(Interrupted, AWaitForTheOutputsReaderEndsAtOnce) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"kept.txt", "out.fifo"}));
   }
+}
+
+// Started with the signal ignored (nohup, a script's background job), the run does not end of
+// it: it goes on when its picture comes, and writes the output.
+TEST_P(Interrupted, ASignalIgnoredByTheCallerStaysIgnored) {
+  const std::string pipe = inputs.File("slow.bmp");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int pid = StartCli({"--seed", "1", "-o", existing, pipe}, {GetParam()});
+  for (int i = 0; i < 1000 && dir.Names().size() < 2; ++i) usleep(10000);
+  EXPECT_EQ(dir.Names().size(), 2u) << "no temporary file appeared";
+  kill(pid, GetParam());
+  // The run waits in opening the pipe, as its reader: without blocking, the pipe opens only
+  // while the run is alive to read it.
+  const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_GE(fd, 0) << "the run ended: " << std::strerror(errno);
+  if (fd >= 0) {
+    fcntl(fd, F_SETFL, 0);
+    const std::string bytes = ReadFile(picture);
+    // Should the run end meanwhile, the write fails rather than ending the test.
+    const auto before = signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    signal(SIGPIPE, before);
+    close(fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(existing), RunCli({"--seed", "1", picture}).out);
+  ExpectOnlyTheExistingFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),

@@ -67,6 +67,11 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--chars", "a\xFF", "PIC"}, 2, "--chars: the text is not valid UTF-8"},
       {{"--table=yes"}, 2, "--table: takes no value"},
       {{"--table", "PIC"}, 2, "--table takes no picture"},
+      // An empty name would quietly mean standard output.
+      {{"-o", "", "PIC"}, 2, "-o: the file name is empty"},
+      {{"--output=", "PIC"}, 2, "--output: the file name is empty"},
+      // After "--" a picture's name may begin with a dash.
+      {{"--", "-o.bmp"}, 1, "/-o.bmp\". No such file or directory.\n"},
       {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg, .jpeg or .png; - reads standard input"},
       {{"DIR/noextension"}, 2, "must end in .bmp, .jpg, .jpeg or .png"},
       {{"DIR/missing.png"}, 1, "Cannot open file \"DIR/missing.png\". No such file or directory.\n"},

@@ -29,7 +29,7 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
     : TForm("Glyphweave", Border::Sizeable), options_(options), about_(about) {
   // A stand-in font is no error: the program goes on, and says so where it was started from.
   if (font_.Substituted())
-    std::cerr << "glyphweave: " << FontSubstitutedText(font_.PreferredFamily(), font_.FamilyName()) << '\n';
+    std::cerr << "glyphweave: " << FontSubstitutedText(font_.PreferredFace(), font_.FaceName()) << '\n';
   SetOuterSize(769, 397);
   BuildMenu();
   BuildPanes();

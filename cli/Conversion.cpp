@@ -27,7 +27,7 @@ std::string FileNameOf(const std::string& path) {
 // The tool tells of a stand-in font on its error stream, where the window's program does too.
 void TellFontSubstitution(const GlyphRasteriser& font) {
   if (font.Substituted())
-    std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFamily(), font.FamilyName()) << '\n';
+    std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFace(), font.FaceName()) << '\n';
 }
 
 class OutputSink : public LineSink {

@@ -16,7 +16,13 @@ struct InterruptGuard::State {
 
 InterruptGuard::InterruptGuard() : state_(std::make_shared<State>()) {
   sigemptyset(&state_->signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&state_->signals, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal that whoever started the run ignores (nohup; a script's background job, which the
+    // shell makes deaf to Ctrl+C) must not end it: it is left ignored.
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&state_->signals, s);
+  }
   pthread_sigmask(SIG_BLOCK, &state_->signals, nullptr);
   std::thread([state = state_] {
     int signal = 0;

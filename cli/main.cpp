@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,10 @@ constexpr int kUsage = 2;
 int Run(const gw::cli::CliOptions& o) {
   using namespace gw::cli;
   InterruptGuard interrupts;
-  std::optional<OutputTarget> made;
-  interrupts.RemoveOnInterrupt([&] { return made.emplace(o.output).TempPath(); });
-  OutputTarget& target = *made;
+  // Opening a pipe waits for its reader, for as long as it takes: not under the guard's lock,
+  // which a signal needs before it can end the run. Only the temporary's creation is held off.
+  OutputTarget target(o.output);
+  interrupts.RemoveOnInterrupt([&] { return target.MakeTemporary(); });
   if (o.table) {
     const std::string text = CharTableText(o.values.availableCharacters);
     target.Write(text.data(), text.size());

@@ -18,9 +18,11 @@ page, fitting the terminal by default.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://glyphweave.example.org/")
-# The shared libraries' packages are found by dpkg-shlibdeps; the font is loaded by name.
+# The shared libraries' packages are found by dpkg-shlibdeps. The text pane's face is Liberation
+# Mono 1.07, loaded from the file this package installs (fonts-liberation2 holds version 2,
+# whose other ink would change the art).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation (>= 1:1.07)")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -31,14 +31,21 @@ struct InkCanvas {
   std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-// The face the text pane is drawn with wherever it is installed.
+// The face the text pane is drawn with wherever it is installed: Liberation Mono 1.07, the one
+// the character table and its tests were measured with. Version 2 of the family draws other ink
+// (its 'M' and '#' are lighter), so a machine with both installed must still get 1.07, or the
+// same seed would give other art there. It is looked for at its Debian file first, then by its
+// family and version through fontconfig.
 inline constexpr const char* kPreferredFamily = "Liberation Mono";
+inline constexpr const char* kPreferredVersion = "1.07";
+inline constexpr const char* kPreferredFile = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
 
 class GlyphRasteriser {
  public:
   // charHeight: pixels of the em without internal leading; pixelsPerInch gives the cell width
   // s = charHeight * 72 / pixelsPerInch, rounded half away from zero. Without preferredFamily
-  // installed, the system's fixed-pitch face stands in (see Substituted()).
+  // installed (for kPreferredFamily: without its version kPreferredVersion), another version of
+  // the family or else the system's fixed-pitch face stands in (see Substituted()).
   explicit GlyphRasteriser(int charHeight = 11, int pixelsPerInch = 96,
                            const std::string& preferredFamily = kPreferredFamily);
   // Rasterises only the glyphs of the Windows-1252 bytes of `bytes`, for a caller that draws
@@ -58,12 +65,16 @@ class GlyphRasteriser {
   int Ascent() const { return ascent_; }
   int LineHeight() const { return lineHeight_; }
   const std::string& FamilyName() const { return family_; }
+  // The family and the version the face names itself with ("Liberation Mono 1.07.4").
+  const std::string& FaceName() const { return faceName_; }
   const std::string& FilePath() const { return file_; }
   // Whether another face stands in for the preferred one, which is not installed. Nothing is
   // printed here: the program and the tool tell the user (FontSubstitutedText) as they show
   // their other notices.
   bool Substituted() const { return substituted_; }
   const std::string& PreferredFamily() const { return preferred_; }
+  // The face wanted, as the user is told of it: the family, with the version where one is wanted.
+  std::string PreferredFace() const;
 
   // The glyph of a Windows-1252 byte.
   const GlyphMask& Glyph(std::uint8_t byte) const;
@@ -84,6 +95,7 @@ class GlyphRasteriser {
   int ascent_ = 0;
   int lineHeight_ = 0;
   std::string family_;
+  std::string faceName_;
   std::string file_;
   std::string preferred_;
   bool substituted_ = false;
@@ -93,9 +105,9 @@ class GlyphRasteriser {
 
 namespace detail {
 
-// The file of the face named `family` exactly, empty when there is none: as fontconfig finds it
-// from its font directories and caches alone (the quick look-up of every start), and as it
-// finds it with its whole configuration.
+// The file of the face wanted for `family` (for kPreferredFamily: of its version
+// kPreferredVersion), empty when there is none: as fontconfig finds it from its font directories
+// and caches alone, and as it finds it with its whole configuration.
 std::string FaceFromFontDirectories(const char* family);
 std::string FaceFromWholeConfiguration(const char* family);
 

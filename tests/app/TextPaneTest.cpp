@@ -433,6 +433,23 @@ class TextPaneTest : public QObject {
     QVERIFY(Saved(other) == saved);
   }
 
+  // The HTML flavour is offered for a selection of the limit itself; one character more and it is not.
+  void htmlIsOfferedUpToItsLimit_data() {
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("html");
+    QTest::newRow("at the limit") << qint64(gw::ClipboardData::kHtmlLimit) << true;
+    QTest::newRow("one past it") << qint64(gw::ClipboardData::kHtmlLimit + 1) << false;
+  }
+  void htmlIsOfferedUpToItsLimit() {
+    QFETCH(qint64, length);
+    QFETCH(bool, html);
+    gw::TextModel model;
+    model.AppendLine(std::string(std::size_t(gw::ClipboardData::kHtmlLimit) + 1, 'w'));
+    const std::unique_ptr<gw::ClipboardData> data(gw::ClipboardData::Of(model, 0, length));
+    QCOMPARE(data->formats().contains("text/html"), html);
+    QCOMPARE(data->text().size(), length);
+  }
+
   // Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel, within 400 % and the zoom at which an art of
   // 2000 x 1500 characters fits the pane.
   void zoomSteps() {
@@ -470,6 +487,26 @@ class TextPaneTest : public QObject {
     CtrlWheel(pane, -60, QPoint(5, 5));
     QCOMPARE(pane.Zoom(), 1.0);
     QCOMPARE(Saved(pane), std::string("abc\r\n"));  // none of the keys typed anything
+  }
+
+  // The least zoom grows with the pane, so a pane enlarged after zooming out all the way lies
+  // below it: Ctrl+minus and the wheel then stay where they are rather than zooming in.
+  void zoomingOutNeverZoomsIn() {
+    TextPane& pane = Fresh({"abc"});
+    pane.resize(200, 150);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int i = 0; i < 30; ++i) QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    const double least = pane.Zoom();
+    QVERIFY(least < 0.1);
+    pane.resize(800, 600);
+    QTRY_VERIFY(pane.viewport()->width() > 600);
+    QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), least);
+    CtrlWheel(pane, -120, QPoint(5, 5));
+    QCOMPARE(pane.Zoom(), least);
+    QTest::keyClick(&pane, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(pane.Zoom() > least);
   }
 
   // Zoom is a way of looking: the text, its colours, the caret, the selection, Copy and

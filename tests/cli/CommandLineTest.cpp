@@ -67,6 +67,11 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--chars", "a\xFF", "PIC"}, 2, "--chars: the text is not valid UTF-8"},
       {{"--table=yes"}, 2, "--table: takes no value"},
       {{"--table", "PIC"}, 2, "--table takes no picture"},
+      // An empty name would quietly mean standard output.
+      {{"-o", "", "PIC"}, 2, "-o: the file name is empty"},
+      {{"--output=", "PIC"}, 2, "--output: the file name is empty"},
+      // After "--" a picture's name may begin with a dash.
+      {{"--", "-o.bmp"}, 1, "/-o.bmp\". No such file or directory.\n"},
       {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg, .jpeg or .png; - reads standard input"},
       {{"DIR/noextension"}, 2, "must end in .bmp, .jpg, .jpeg or .png"},
       {{"DIR/missing.png"}, 1, "Cannot open file \"DIR/missing.png\". No such file or directory.\n"},
@@ -141,7 +146,7 @@ TEST_F(CommandLine, AStandInFontIsToldOnceAndTheRunGoesOn) {
   WriteFile(config, "<?xml version=\"1.0\"?><fontconfig><dir>" + fonts + "</dir><cachedir>" + dir.File("cache") +
                         "</cachedir></fontconfig>");
   // Which face stands in is fontconfig's choice among those it was given.
-  const std::string told = "glyphweave: the font \"Liberation Mono\" is not installed; using \"DejaVu ";
+  const std::string told = "glyphweave: the font \"Liberation Mono 1.07\" is not installed; using \"DejaVu ";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--table"}, {"--seed", "1", picture}}) {
     const CliResult r = RunCli(args, {{"FONTCONFIG_FILE=" + config}});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -208,6 +208,7 @@ TEST_F(TerminalFit, TheTerminalsWidthThenColumnsThenEighty) {
   // A terminal that cannot tell its size: COLUMNS, else 80.
   EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=120"}), Plain({"--width", "120"}));
   EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=wide"}), Plain({"--width", "80"}));
+  EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=0"}), Plain({"--width", "80"}));
   EXPECT_EQ(InTerminal(0), Plain({"--width", "80"}));
   // The cell's shape still keeps the proportions; colour changes nothing in the size.
   EXPECT_EQ(InTerminal(40, {"--cell-aspect", "1"}), Plain({"--width", "40", "--cell-aspect", "1"}));

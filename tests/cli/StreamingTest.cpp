@@ -52,6 +52,7 @@ std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_
   const std::string file = dir.File("expected");
   {
     cli::OutputTarget target(file);
+    target.MakeTemporary();
     const auto out = cli::MakeTextOutput(format, target);
     out->Begin("");
     for (std::int64_t y = 0; y + 1 < art.LineCount(); ++y) {

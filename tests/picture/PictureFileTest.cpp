@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 #include "picture/PictureFile.h"
 #include "platform/Error.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/SmallDisk.h"
 
 namespace gw {
 namespace {
@@ -106,6 +110,38 @@ TEST_F(PictureFile, ReadsExactlyTheBytesOfAFileOrAPipe) {
     const FileBytes piped = ReadFileBytes(pipe);
     writer.join();
     EXPECT_TRUE(std::equal(piped.begin(), piped.end(), bytes.begin(), bytes.end())) << size << " through a pipe";
+  }
+}
+
+// A file above 2 GiB is refused before anything is allocated for it; one of exactly 2 GiB is
+// read. The files are sparse (they take no disk), and the reading runs in a child that may map
+// only 1 GiB, so that reading the second one fails at once for want of memory instead.
+TEST_F(PictureFile, FilesAbove2GiBAreRefusedAsTooLarge) {
+  constexpr off_t kLimit = off_t(2) << 30;
+  const std::pair<off_t, std::string> cases[] = {
+      {kLimit + 1, SystemError(EFBIG).what()},
+      {kLimit, SystemError(ENOMEM).what()},
+  };
+  for (const auto& [size, error] : cases) {
+    const std::string path = dir_.Path("huge.bmp");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+    const auto littleMemory = [] {
+#if defined(__SANITIZE_ADDRESS__)
+      return false;  // the sanitizer's shadow memory needs far more address space
+#else
+      const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+      return setrlimit(RLIMIT_AS, &limit) == 0;
+#endif
+    };
+    const auto outcome = test::InChild(littleMemory, [&] {
+      const std::string got = test::ErrorOf([&] { ReadFileBytes(path); });
+      return got == error ? std::string() : "a file of " + std::to_string(size) + " bytes gave \"" + got + "\"";
+    });
+    if (!outcome) GTEST_SKIP() << "the address space of a child cannot be limited here";
+    EXPECT_EQ(*outcome, "");
   }
 }
 

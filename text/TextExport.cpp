@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Cp1252.h"
 #include "text/TextModel.h"
@@ -109,19 +110,39 @@ ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t
   return range;
 }
 
-std::string ColouredRangeAsHtml(const ColouredRange& range) {
-  std::string out =
-      "<html><head><meta charset=\"utf-8\"></head><body>"
-      "<pre style=\"font-family: 'Courier New', Courier, monospace\">";
+namespace {
+
+// Counts the bytes it is given, for sizing the buffer that a ToBuffer then fills.
+struct CountBytes {
+  std::size_t n = 0;
+  void operator()(const char*, std::size_t size) { n += size; }
+};
+
+struct ToBuffer {
+  char* out;
+  void operator()(const char* data, std::size_t size) {
+    std::memcpy(out, data, size);
+    out += size;
+  }
+};
+
+// The one description of the HTML, run once to count and once to write, so that a selection
+// of tens of millions of characters is built in place, in a buffer of exactly its size.
+template <class Write>
+void WriteHtml(const ColouredRange& range, Write& write) {
+  auto put = [&](std::string_view text) { write(text.data(), text.size()); };
+  put("<html><head><meta charset=\"utf-8\"></head><body>"
+      "<pre style=\"font-family: 'Courier New', Courier, monospace\">");
+  const Utf8Table& utf8 = Utf8Of();
   bool open = false;
   TColor current = 0;
   auto openSpan = [&](TColor colour) {
     if (open && colour == current) return;
-    if (open) out += "</span>";
+    if (open) put("</span>");
     char style[40];
-    std::snprintf(style, sizeof style, "<span style=\"color:#%02x%02x%02x\">", unsigned(colour & 0xFF),
-                  unsigned((colour >> 8) & 0xFF), unsigned((colour >> 16) & 0xFF));
-    out += style;
+    const int n = std::snprintf(style, sizeof style, "<span style=\"color:#%02x%02x%02x\">", unsigned(colour & 0xFF),
+                                unsigned((colour >> 8) & 0xFF), unsigned((colour >> 16) & 0xFF));
+    write(style, std::size_t(n));
     open = true;
     current = colour;
   };
@@ -129,26 +150,46 @@ std::string ColouredRangeAsHtml(const ColouredRange& range) {
   for (std::size_t i = 0; i < range.bytes.size(); ++i) {
     const char c = range.bytes[i];
     if (c == '\n') {
-      out += '\n';
+      put("\n");
       continue;
     }
     openSpan(colours ? MakeColor(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]) : TextModel::kDefaultColour);
     switch (c) {
       case '<':
-        out += "&lt;";
+        put("&lt;");
         break;
       case '>':
-        out += "&gt;";
+        put("&gt;");
         break;
       case '&':
-        out += "&amp;";
+        put("&amp;");
         break;
-      default:
-        AppendUtf8(out, Cp1252ToUnicode(std::uint8_t(c)));
+      default: {
+        const auto b = std::uint8_t(c);
+        write(utf8.bytes[b].data(), utf8.length[b]);
+      }
     }
   }
-  if (open) out += "</span>";
-  out += "</pre></body></html>";
+  if (open) put("</span>");
+  put("</pre></body></html>");
+}
+
+}  // namespace
+
+std::size_t ColouredRangeHtmlLength(const ColouredRange& range) {
+  CountBytes count;
+  WriteHtml(range, count);
+  return count.n;
+}
+
+void ColouredRangeToHtml(const ColouredRange& range, char* out) {
+  ToBuffer buffer{out};
+  WriteHtml(range, buffer);
+}
+
+std::string ColouredRangeAsHtml(const ColouredRange& range) {
+  std::string out(ColouredRangeHtmlLength(range), '\0');
+  ColouredRangeToHtml(range, out.data());
   return out;
 }
 

@@ -160,6 +160,9 @@ struct ColouredRange {
 };
 ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end);
 std::string ColouredRangeAsHtml(const ColouredRange& range);
+// ColouredRangeAsHtml in two steps, as RangeToUtf8: the length in bytes, then the bytes.
+std::size_t ColouredRangeHtmlLength(const ColouredRange& range);
+void ColouredRangeToHtml(const ColouredRange& range, char* out);
 
 template <class CellVisitor>
 void TextModel::ForEachCell(std::int64_t line, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) const {

@@ -51,6 +51,19 @@ TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
   UpdateScrollBars();
 }
 
+TextPane::~TextPane() {
+  // The clipboard outlives the pane, and may be asked for its data until the program's very
+  // end (a clipboard manager takes it over at exit): it gets its own copy, or loses the offer.
+  for (int mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+    if (!offers_[std::size_t(mode)]) continue;
+    try {
+      offers_[std::size_t(mode)]->Detach();
+    } catch (const std::bad_alloc&) {
+      QGuiApplication::clipboard()->clear(QClipboard::Mode(mode));
+    }
+  }
+}
+
 bool TextPane::event(QEvent* e) {
   bool handled = true;
   Guard(this, [&] { handled = PaneEvent(e); });
@@ -64,6 +77,7 @@ bool TextPane::viewportEvent(QEvent* e) {
 }
 
 void TextPane::Clear() {
+  DetachOffers();
   model_.Clear();
   goalX_ = -1;
   verticalScrollBar()->setValue(0);
@@ -72,6 +86,7 @@ void TextPane::Clear() {
 }
 
 void TextPane::AppendLine(std::string_view line) {
+  DetachOffers();
   model_.AppendLine(line);
   Schedule();
 }
@@ -83,11 +98,13 @@ void TextPane::SelectCharacter(std::int64_t position) {
 }
 
 void TextPane::SetSelectionColour(TColor colour) {
+  DetachOffers();
   model_.SetRangeColour(model_.SelStart(), model_.SelStart() + model_.SelLength(), colour);
   Schedule();
 }
 
 void TextPane::ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) {
+  DetachOffers();
   model_.SetColour(line, column, colour);
   if (!pending_) Schedule();
 }
@@ -103,10 +120,25 @@ void TextPane::SelectAll() {
   Schedule();
 }
 
-void TextPane::CopySelection() {
-  if (model_.SelLength() == 0) return;
-  const std::int64_t start = model_.SelStart(), end = start + model_.SelLength();
-  QGuiApplication::clipboard()->setMimeData(ClipboardData::Of(model_, start, end));
+void TextPane::CopySelection() { Offer(QClipboard::Clipboard); }
+
+void TextPane::Offer(QClipboard::Mode mode) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (model_.SelLength() == 0 || (mode == QClipboard::Selection && !clipboard->supportsSelection())) return;
+  const std::int64_t start = model_.SelStart();
+  ClipboardData* data = ClipboardData::Of(model_, start, start + model_.SelLength());
+  // The data replaced (and deleted by the clipboard) may be the one offered before.
+  clipboard->setMimeData(data, mode);
+  offers_[std::size_t(mode)] = data;
+  offering_ = true;
+}
+
+void TextPane::DetachOffersNow() {
+  for (QPointer<ClipboardData>& offer : offers_) {
+    if (offer) offer->Detach();
+    offer = nullptr;
+  }
+  offering_ = false;
 }
 
 void TextPane::CutSelection() {
@@ -147,6 +179,7 @@ void TextPane::MoveCaret(std::int64_t position, bool extend) {
 }
 
 void TextPane::ReplaceSelection(std::string_view bytes) {
+  DetachOffers();
   const std::int64_t start = model_.SelStart();
   const std::int64_t after = model_.Replace(start, start + model_.SelLength(), bytes);
   model_.SetSelection(after, after);

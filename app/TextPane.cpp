@@ -117,6 +117,7 @@ void TextPane::SetSelection(std::int64_t start, std::int64_t length) {
 
 void TextPane::SelectAll() {
   model_.SetSelection(0, model_.Length());
+  Offer(QClipboard::Selection);
   Schedule();
 }
 
@@ -318,6 +319,9 @@ void TextPane::mouseMoveEvent(QMouseEvent* e) {
 
 void TextPane::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
+  // A selection made with the mouse (a drag, Shift and a click) is the primary selection, as
+  // in every X program; a click that only places the caret leaves the last one offered.
+  if (dragging_) Offer(QClipboard::Selection);
   dragging_ = false;
   autoScroll_.stop();
 }
@@ -327,6 +331,7 @@ void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
   Settle();
   goalX_ = -1;
   SelectWordAt(PositionAt(e->position().toPoint()));
+  Offer(QClipboard::Selection);
 }
 
 void TextPane::contextMenuEvent(QContextMenuEvent* e) {

@@ -46,6 +46,8 @@ class TextPane : public QAbstractScrollArea, public TextView {
   std::int64_t SelStart() const { return model_.SelStart(); }
   std::int64_t SelLength() const { return model_.SelLength(); }
   void SetSelection(std::int64_t start, std::int64_t length);
+  // Selects the whole text, which also becomes the primary selection (as a selection made with
+  // the mouse does).
   void SelectAll();
   // The selection to the clipboard, as plain text and as HTML with colours.
   void CopySelection();

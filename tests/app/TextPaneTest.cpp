@@ -522,6 +522,71 @@ class TextPaneTest : public QObject {
     QVERIFY(Saved(other) == saved);
   }
 
+  // Select All (from the menu or the keyboard) and a selection made with the mouse become the
+  // primary selection, which other programs read (a middle click) as plain text and as HTML
+  // with the colours. It is read from the text when asked; an edit or the pane's end does not
+  // change what was offered.
+  void selectionBecomesPrimary_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Select All from the menu") << "menu"
+                                              << "one two\nthree\n";
+    QTest::newRow("Ctrl+A") << "keys"
+                            << "one two\nthree\n";
+    QTest::newRow("drag") << "drag"
+                          << "two\nth";
+    QTest::newRow("click, then Shift and click") << "shift"
+                                                 << "two\nth";
+    QTest::newRow("double click") << "double"
+                                  << "two";
+  }
+  void selectionBecomesPrimary() {
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    TextPane& pane = Fresh({"one two", "three"});
+    pane.ColourCharacter(0, 4, gw::MakeColor(255, 0, 0));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QVERIFY(clipboard->supportsSelection());
+    clipboard->setText("before", QClipboard::Selection);
+    QWidget* view = pane.viewport();
+    const QPoint from = pane.CharacterRect(0, 4).topLeft() + QPoint(1, 2);
+    const QPoint to = pane.CharacterRect(1, 2).topLeft() + QPoint(1, 2);
+    if (how == "menu") {
+      pane.SelectAll1->trigger();
+    } else if (how == "keys") {
+      QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+    } else if (how == "drag") {
+      QTest::mousePress(view, Qt::LeftButton, {}, from);
+      QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &move);
+      QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    } else if (how == "shift") {
+      QTest::mouseClick(view, Qt::LeftButton, {}, from);
+      QCOMPARE(clipboard->text(QClipboard::Selection), QString("before"));  // a click selects nothing
+      QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, to);
+    } else {
+      QTest::mouseDClick(view, Qt::LeftButton, {}, CellCentre(pane, 0, 5));
+    }
+    auto* data = qobject_cast<const gw::ClipboardData*>(clipboard->mimeData(QClipboard::Selection));
+    QVERIFY(data);
+    QVERIFY(!data->Detached());  // nothing copied yet
+    QCOMPARE(data->HtmlBuilds(), 0);
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    const QByteArray html = FromX("primary", "text/html");
+    QVERIFY2(html.contains("<span style=\"color:#ff0000\">t</span><span style=\"color:#000000\">wo"), html.constData());
+
+    // A click elsewhere keeps what was offered; typing then changes the text but not the offer.
+    QTest::mouseClick(view, Qt::LeftButton, {}, pane.CharacterRect(1, 4).topLeft());
+    QTest::keyClicks(&pane, "x");
+    QCOMPARE(Saved(pane), std::string("one two\r\nthrexe\r\n"));
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    Fresh({});
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    QVERIFY(FromX("primary", "text/html").contains("<span style=\"color:#ff0000\">t</span>"));
+  }
+
   // Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel, within 400 % and the zoom at which an art of
   // 2000 x 1500 characters fits the pane.
   void zoomSteps() {

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "app/ClipboardData.h"
 #include "platform/Cp1252.h"
@@ -53,15 +54,8 @@ TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
 
 TextPane::~TextPane() {
   // The clipboard outlives the pane, and may be asked for its data until the program's very
-  // end (a clipboard manager takes it over at exit): it gets its own copy, or loses the offer.
-  for (int mode : {QClipboard::Clipboard, QClipboard::Selection}) {
-    if (!offers_[std::size_t(mode)]) continue;
-    try {
-      offers_[std::size_t(mode)]->Detach();
-    } catch (const std::bad_alloc&) {
-      QGuiApplication::clipboard()->clear(QClipboard::Mode(mode));
-    }
-  }
+  // end (a clipboard manager takes it over at exit).
+  DetachOffers();
 }
 
 bool TextPane::event(QEvent* e) {
@@ -135,8 +129,16 @@ void TextPane::Offer(QClipboard::Mode mode) {
 }
 
 void TextPane::DetachOffersNow() {
-  for (QPointer<ClipboardData>& offer : offers_) {
-    if (offer) offer->Detach();
+  for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+    QPointer<ClipboardData>& offer = offers_[std::size_t(mode)];
+    if (!offer) continue;
+    // Without memory for the copy the offer is withdrawn: an edit or a conversion never fails
+    // for the clipboard's sake.
+    try {
+      offer->Detach();
+    } catch (const std::bad_alloc&) {
+      QGuiApplication::clipboard()->clear(mode);
+    }
     offer = nullptr;
   }
   offering_ = false;

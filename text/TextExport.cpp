@@ -2,7 +2,6 @@
 // as plain text and as HTML with colours.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/Cp1252.h"
@@ -59,28 +58,38 @@ const Utf8Table& Utf8Of() {
 
 }  // namespace
 
-std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end) {
+std::size_t Cp1252AsUtf8Length(std::string_view bytes) {
   const Utf8Table& utf8 = Utf8Of();
   std::size_t n = 0;
+  for (char c : bytes) n += utf8.length[std::uint8_t(c)];
+  return n;
+}
+
+char* WriteCp1252AsUtf8(std::string_view bytes, char* out) {
+  const Utf8Table& utf8 = Utf8Of();
+  for (char c : bytes) {
+    const auto b = std::uint8_t(c);
+    if (b < 0x80) {
+      *out++ = c;
+      continue;
+    }
+    for (int k = 0; k < utf8.length[b]; ++k) *out++ = utf8.bytes[b][std::size_t(k)];
+  }
+  return out;
+}
+
+std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end) {
+  std::size_t n = 0;
   model.Visit(start, end, [&](std::string_view text, const std::uint8_t*, bool lineBreak) {
-    n += lineBreak ? 1 : 0;
-    for (char c : text) n += utf8.length[std::uint8_t(c)];
+    n += lineBreak ? 1 : Cp1252AsUtf8Length(text);
   });
   return n;
 }
 
 void RangeToUtf8(const TextModel& model, std::int64_t start, std::int64_t end, char* out) {
-  const Utf8Table& utf8 = Utf8Of();
   model.Visit(start, end, [&](std::string_view text, const std::uint8_t*, bool lineBreak) {
     if (lineBreak) *out++ = '\n';
-    for (char c : text) {
-      const auto b = std::uint8_t(c);
-      if (b < 0x80) {
-        *out++ = c;
-        continue;
-      }
-      for (int k = 0; k < utf8.length[b]; ++k) *out++ = utf8.bytes[b][std::size_t(k)];
-    }
+    out = WriteCp1252AsUtf8(text, out);
   });
 }
 
@@ -93,7 +102,14 @@ std::string RangeAsUtf8(const TextModel& model, std::int64_t start, std::int64_t
 ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end) {
   ColouredRange range;
   bool coloured = false;
-  model.Visit(start, end, [&](std::string_view, const std::uint8_t* colours, bool) { coloured |= colours != nullptr; });
+  std::size_t size = 0;
+  model.Visit(start, end, [&](std::string_view text, const std::uint8_t* colours, bool lineBreak) {
+    coloured |= colours != nullptr;
+    size += lineBreak ? 1 : text.size();
+  });
+  // Sized once: a whole conversion is tens of millions of characters.
+  range.bytes.reserve(size);
+  if (coloured) range.colours.reserve(3 * size);
   model.Visit(start, end, [&](std::string_view text, const std::uint8_t* colours, bool lineBreak) {
     if (lineBreak) {
       range.bytes += '\n';
@@ -139,10 +155,16 @@ void WriteHtml(const ColouredRange& range, Write& write) {
   auto openSpan = [&](TColor colour) {
     if (open && colour == current) return;
     if (open) put("</span>");
-    char style[40];
-    const int n = std::snprintf(style, sizeof style, "<span style=\"color:#%02x%02x%02x\">", unsigned(colour & 0xFF),
-                                unsigned((colour >> 8) & 0xFF), unsigned((colour >> 16) & 0xFF));
-    write(style, std::size_t(n));
+    // Formatted by hand: a coloured conversion opens a span for nearly every character, and
+    // snprintf made the HTML of a whole one take most of a minute.
+    static constexpr char kHex[] = "0123456789abcdef";
+    char style[] = "<span style=\"color:#rrggbb\">";
+    char* digits = style + 20;
+    for (const unsigned byte : {colour & 0xFFu, (colour >> 8) & 0xFFu, (colour >> 16) & 0xFFu}) {
+      *digits++ = kHex[byte >> 4];
+      *digits++ = kHex[byte & 15];
+    }
+    write(style, sizeof style - 1);
     open = true;
     current = colour;
   };

@@ -152,6 +152,10 @@ std::string RangeAsHtml(const TextModel& model, std::int64_t start, std::int64_t
 std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end);
 void RangeToUtf8(const TextModel& model, std::int64_t start, std::int64_t end, char* out);
 
+// Windows-1252 bytes as UTF-8, likewise in two steps; the second returns the end of what it wrote.
+std::size_t Cp1252AsUtf8Length(std::string_view bytes);
+char* WriteCp1252AsUtf8(std::string_view bytes, char* out);
+
 // A range's characters and colours, detached from the model, so that its HTML can be built
 // later, after the text has changed or gone.
 struct ColouredRange {

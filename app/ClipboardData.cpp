@@ -22,25 +22,8 @@ ClipboardData* ClipboardData::Of(const TextModel& model, std::int64_t start, std
 
 void ClipboardData::Detach() {
   if (own_) return;
-  const ColouredRange range = CopyRange(*model_, start_, end_);
-  auto own = std::make_unique<TextModel>();
-  own->Replace(0, own->Length(), range.bytes);
-  if (!range.colours.empty()) {
-    std::int64_t line = 0, column = 0;
-    for (std::size_t i = 0; i < range.bytes.size(); ++i) {
-      if (range.bytes[i] == '\n') {
-        ++line;
-        column = 0;
-        continue;
-      }
-      const std::uint8_t* c = &range.colours[3 * i];
-      own->SetColour(line, column++, MakeColor(c[0], c[1], c[2]));
-    }
-  }
-  own_ = std::move(own);
-  model_ = own_.get();
-  start_ = 0;
-  end_ = own_->Length();
+  own_ = CopyRange(*model_, start_, end_);
+  model_ = nullptr;
 }
 
 QStringList ClipboardData::formats() const { return {kPlain, kHtml}; }
@@ -57,12 +40,18 @@ QVariant ClipboardData::retrieveData(const QString& mimeType, QMetaType) const {
     // asked for.
     QByteArray bytes;
     if (mimeType == kPlain) {
-      bytes.resize(qsizetype(RangeUtf8Length(*model_, start_, end_)));
-      RangeToUtf8(*model_, start_, end_, bytes.data());
+      if (own_) {
+        bytes.resize(qsizetype(Cp1252AsUtf8Length(own_->bytes)));
+        WriteCp1252AsUtf8(own_->bytes, bytes.data());
+      } else {
+        bytes.resize(qsizetype(RangeUtf8Length(*model_, start_, end_)));
+        RangeToUtf8(*model_, start_, end_, bytes.data());
+      }
       return bytes;
     }
     ++htmlBuilds_;
-    const ColouredRange range = CopyRange(*model_, start_, end_);
+    std::optional<ColouredRange> taken;
+    const ColouredRange& range = own_ ? *own_ : taken.emplace(CopyRange(*model_, start_, end_));
     bytes.resize(qsizetype(ColouredRangeHtmlLength(range)));
     ColouredRangeToHtml(range, bytes.data());
     return bytes;

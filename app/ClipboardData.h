@@ -10,7 +10,7 @@
 
 #include <QMimeData>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 #include "text/TextModel.h"
 
@@ -25,7 +25,7 @@ class ClipboardData : public QMimeData {
 
   // Copies the range, so that the model may change or go.
   void Detach();
-  bool Detached() const { return own_ != nullptr; }
+  bool Detached() const { return own_.has_value(); }
 
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
@@ -38,10 +38,11 @@ class ClipboardData : public QMimeData {
  private:
   ClipboardData() = default;
 
-  const TextModel* model_ = nullptr;  // the pane's text, or own_ once detached
-  std::unique_ptr<TextModel> own_;
+  // The pane's text and the range in it, until detached; then the range's own copy.
+  const TextModel* model_ = nullptr;
   std::int64_t start_ = 0;
   std::int64_t end_ = 0;
+  std::optional<ColouredRange> own_;
   mutable int htmlBuilds_ = 0;
 };
 

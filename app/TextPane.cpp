@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "app/ClipboardData.h"
 #include "platform/Cp1252.h"
@@ -51,6 +52,12 @@ TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
   UpdateScrollBars();
 }
 
+TextPane::~TextPane() {
+  // The clipboard outlives the pane, and may be asked for its data until the program's very
+  // end (a clipboard manager takes it over at exit).
+  DetachOffers();
+}
+
 bool TextPane::event(QEvent* e) {
   bool handled = true;
   Guard(this, [&] { handled = PaneEvent(e); });
@@ -64,6 +71,7 @@ bool TextPane::viewportEvent(QEvent* e) {
 }
 
 void TextPane::Clear() {
+  DetachOffers();
   model_.Clear();
   goalX_ = -1;
   verticalScrollBar()->setValue(0);
@@ -81,6 +89,7 @@ void TextPane::ShowArt(TextModel& art) {
 }
 
 void TextPane::AppendLine(std::string_view line) {
+  DetachOffers();
   model_.AppendLine(line);
   Schedule();
 }
@@ -92,11 +101,13 @@ void TextPane::SelectCharacter(std::int64_t position) {
 }
 
 void TextPane::SetSelectionColour(TColor colour) {
+  DetachOffers();
   model_.SetRangeColour(model_.SelStart(), model_.SelStart() + model_.SelLength(), colour);
   Schedule();
 }
 
 void TextPane::ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) {
+  DetachOffers();
   model_.SetColour(line, column, colour);
   if (!pending_) Schedule();
 }
@@ -109,13 +120,37 @@ void TextPane::SetSelection(std::int64_t start, std::int64_t length) {
 
 void TextPane::SelectAll() {
   model_.SetSelection(0, model_.Length());
+  Offer(QClipboard::Selection);
   Schedule();
 }
 
-void TextPane::CopySelection() {
-  if (model_.SelLength() == 0) return;
-  const std::int64_t start = model_.SelStart(), end = start + model_.SelLength();
-  QGuiApplication::clipboard()->setMimeData(ClipboardData::Of(model_, start, end));
+void TextPane::CopySelection() { Offer(QClipboard::Clipboard); }
+
+void TextPane::Offer(QClipboard::Mode mode) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (model_.SelLength() == 0 || (mode == QClipboard::Selection && !clipboard->supportsSelection())) return;
+  const std::int64_t start = model_.SelStart();
+  ClipboardData* data = ClipboardData::Of(model_, start, start + model_.SelLength());
+  // The data replaced (and deleted by the clipboard) may be the one offered before.
+  clipboard->setMimeData(data, mode);
+  offers_[std::size_t(mode)] = data;
+  offering_ = true;
+}
+
+void TextPane::DetachOffersNow() {
+  for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+    QPointer<ClipboardData>& offer = offers_[std::size_t(mode)];
+    if (!offer) continue;
+    // Without memory for the copy the offer is withdrawn: an edit or a conversion never fails
+    // for the clipboard's sake.
+    try {
+      offer->Detach();
+    } catch (const std::bad_alloc&) {
+      QGuiApplication::clipboard()->clear(mode);
+    }
+    offer = nullptr;
+  }
+  offering_ = false;
 }
 
 void TextPane::CutSelection() {
@@ -156,6 +191,7 @@ void TextPane::MoveCaret(std::int64_t position, bool extend) {
 }
 
 void TextPane::ReplaceSelection(std::string_view bytes) {
+  DetachOffers();
   const std::int64_t start = model_.SelStart();
   const std::int64_t after = model_.Replace(start, start + model_.SelLength(), bytes);
   model_.SetSelection(after, after);
@@ -294,6 +330,9 @@ void TextPane::mouseMoveEvent(QMouseEvent* e) {
 
 void TextPane::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
+  // A selection made with the mouse (a drag, Shift and a click) is the primary selection, as
+  // in every X program; a click that only places the caret leaves the last one offered.
+  if (dragging_) Offer(QClipboard::Selection);
   dragging_ = false;
   autoScroll_.stop();
 }
@@ -303,6 +342,7 @@ void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
   Settle();
   goalX_ = -1;
   SelectWordAt(PositionAt(e->position().toPoint()));
+  Offer(QClipboard::Selection);
 }
 
 void TextPane::contextMenuEvent(QContextMenuEvent* e) {

@@ -6,7 +6,9 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QImage>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,7 @@ class QAction;
 
 namespace gw {
 
+class ClipboardData;
 class GlyphRasteriser;
 
 class TextPane : public QAbstractScrollArea {
@@ -29,6 +32,7 @@ class TextPane : public QAbstractScrollArea {
  public:
   // The rasteriser is shared with the character table and must outlive the pane.
   explicit TextPane(const GlyphRasteriser& font, QWidget* parent = nullptr);
+  ~TextPane() override;
 
   // A conversion's art takes the place of the text and the selection; `art` gets the text
   // shown until now. The view goes back to the top left, then to the
@@ -48,6 +52,8 @@ class TextPane : public QAbstractScrollArea {
   std::int64_t SelStart() const { return model_.SelStart(); }
   std::int64_t SelLength() const { return model_.SelLength(); }
   void SetSelection(std::int64_t start, std::int64_t length);
+  // Selects the whole text, which also becomes the primary selection (as a selection made with
+  // the mouse does).
   void SelectAll();
   // The selection to the clipboard, as plain text and as HTML with colours.
   void CopySelection();
@@ -126,6 +132,16 @@ class TextPane : public QAbstractScrollArea {
   void PrepareCoverage();
   void PaintZoomBadge(const QRect& area);
 
+  // Puts the selection on the clipboard or the primary selection, to be read from the text
+  // when a program asks for it.
+  void Offer(QClipboard::Mode mode);
+  // Called before the text changes: what is still offered from it takes its own copy first.
+  // Cheap when nothing is: a conversion colours millions of characters one by one.
+  void DetachOffers() {
+    if (offering_) DetachOffersNow();
+  }
+  void DetachOffersNow();
+
   void MoveCaret(std::int64_t position, bool extend);
   void ReplaceSelection(std::string_view bytes);
   void Edited();
@@ -147,6 +163,10 @@ class TextPane : public QAbstractScrollArea {
   };
 
   TextModel model_;
+  // What this pane offers on the clipboard and on the primary selection (indexed by the
+  // mode) that still reads from model_; the clipboard owns them and may drop them any time.
+  std::array<QPointer<ClipboardData>, 2> offers_;
+  bool offering_ = false;
   std::array<Mask, 256> masks_;
   int advance_ = 8;
   int lineHeight_ = 11;

@@ -164,8 +164,9 @@ int main(int argc, char** argv) {
   zoomedPaints(pane.MinZoom(), "the least", "-");
   pane.SetZoom(1.0, {});
 
-  // Select All and Copy: only the plain text is made, once. The peak of resident memory is
-  // reset first, so that it tells what the copy itself took.
+  // Select All and Copy, then the plain text taken as a program pasting it would: Copy itself
+  // makes nothing, the text is built once when asked. The peak of resident memory is reset
+  // first, so that it tells what the copy itself took.
   pane.SelectAll();
   app.processEvents();
   std::ofstream("/proc/self/clear_refs") << "5";
@@ -174,11 +175,11 @@ int main(int argc, char** argv) {
   const double copyCpu = CpuMs();
   pane.CopySelection();
   app.processEvents();
+  const QByteArray plain = QGuiApplication::clipboard()->mimeData()->data("text/plain");
   const double copied = Ms(t);
   const double copiedCpu = CpuMs() - copyCpu;
   const long afterCopy = RssKiB();
   const long peakCopy = StatusKiB("VmHWM");
-  const QByteArray plain = QGuiApplication::clipboard()->mimeData()->data("text/plain");
   const double plainKiB = double(plain.size()) / 1024;
   std::printf("  select all + copy     %8.1f ms   (target <= 500; %.1f ms of processor time)\n", copied, copiedCpu);
   std::printf(

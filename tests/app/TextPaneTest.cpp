@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
@@ -57,6 +58,30 @@ void CtrlWheel(TextPane& pane, int delta, QPoint at) {
   QWheelEvent wheel(at, pane.viewport()->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(pane.viewport(), &wheel);
+}
+
+// What another program receives from this one's clipboard (`selection` "clipboard") or primary
+// selection ("primary") in the form `target`, read by xclip through the X server.
+QByteArray FromX(const QString& selection, const QString& target) {
+  QProcess xclip;
+  xclip.start("xclip", {"-o", "-selection", selection, "-t", target});
+  if (!xclip.waitForStarted()) return "xclip did not start";
+  // This program answers the request from its event loop, which must run meanwhile.
+  for (int i = 0; i < 800 && xclip.state() != QProcess::NotRunning; ++i) QTest::qWait(25);
+  return xclip.readAllStandardOutput();
+}
+
+// HTML without its tags (and with no entities to undo in the texts used here).
+QByteArray WithoutTags(const QByteArray& html) {
+  QByteArray out;
+  out.reserve(html.size());
+  bool inTag = false;
+  for (char c : html) {
+    if (c == '<') inTag = true;
+    if (!inTag) out += c;
+    if (c == '>') inTag = false;
+  }
+  return out;
 }
 
 }  // namespace
@@ -390,22 +415,37 @@ class TextPaneTest : public QObject {
     QVERIFY(!inks(420, 250).contains(0x0000FF));
   }
 
-  // Copy takes the plain text at once and the HTML only when it is asked for, from what was
-  // selected then: later edits and the pane's end change nothing on the clipboard.
+  // Copy builds the plain text and the HTML only when they are asked for, from what was
+  // selected then: whatever later changes the text (typing, a conversion's clearing, adding
+  // and colouring), and the pane's end, change nothing on the clipboard.
+  void copyBuildsHtmlOnlyWhenAsked_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"typing", "clear", "append", "colour", "colour selection", "none"})
+      QTest::newRow(change) << change;
+  }
   void copyBuildsHtmlOnlyWhenAsked() {
+    QFETCH(QString, change);
     TextPane& pane = Fresh({"ab<", "cd"});
     pane.ColourCharacter(0, 2, gw::MakeColor(255, 0, 0));
     pane.SetSelection(1, 5);  // "b<", CR LF, "c"
     pane.CopySelection();
     auto* data = qobject_cast<const gw::ClipboardData*>(QGuiApplication::clipboard()->mimeData());
     QVERIFY(data);
+    QVERIFY(!data->Detached());
     QCOMPARE(data->HtmlBuilds(), 0);
     QCOMPARE(data->formats(), QStringList({"text/plain", "text/html"}));
     QCOMPARE(data->text(), QString("b<\nc"));
     QCOMPARE(data->HtmlBuilds(), 0);
 
-    QTest::keyClicks(&pane, "x");
+    if (change == "typing") QTest::keyClicks(&pane, "x");
+    if (change == "clear") pane.Clear();
+    if (change == "append") pane.AppendLine("more");
+    if (change == "colour") pane.ColourCharacter(0, 1, gw::MakeColor(0, 255, 0));
+    if (change == "colour selection") pane.SetSelectionColour(gw::MakeColor(0, 255, 0));
+    QCOMPARE(data->Detached(), change != "none");
+    QCOMPARE(data->text(), QString("b<\nc"));
     Fresh({});
+    QVERIFY(data->Detached());
     const QString html = data->html();
     QCOMPARE(data->HtmlBuilds(), 1);
     QVERIFY2(html.contains("<span style=\"color:#000000\">b</span><span style=\"color:#ff0000\">&lt;\n"
@@ -413,19 +453,31 @@ class TextPaneTest : public QObject {
              qPrintable(html));
   }
 
-  // A selection too large for a program to take as HTML goes as plain text only, whole.
-  void largeCopyIsPlainTextOnly() {
+  // A selection of any size is offered as HTML with its colours too, to other programs as well
+  // (read through the X server, as a word processor would): larger than a million characters,
+  // which once went as plain text only.
+  void largeCopyOffersColouredHtml() {
     const std::string line(999, 'w');
-    TextPane& pane = Fresh(std::vector<std::string>(std::size_t(gw::ClipboardData::kHtmlLimit / 1001 + 1), line));
+    TextPane& pane = Fresh(std::vector<std::string>(1100, line));
     pane.ColourCharacter(7, 7, gw::MakeColor(0, 0, 255));
     const std::string saved = Saved(pane);
-    QVERIFY(pane.Model().Length() > gw::ClipboardData::kHtmlLimit);
+    QVERIFY(pane.Model().Length() > 1'000'000);
     pane.SelectAll();
     pane.CopySelection();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(data->formats(), QStringList{"text/plain"});
-    QVERIFY(!data->hasHtml());
-    QVERIFY(data->html().isEmpty());
+    QCOMPARE(data->formats(), QStringList({"text/plain", "text/html"}));
+    QVERIFY(data->hasHtml());
+    const QByteArray html = FromX("clipboard", "text/html");
+    QCOMPARE(html, data->data("text/html"));
+    // The characters of the HTML are the text's, and the one blue character is where it was.
+    const QByteArray head = "<pre style=\"font-family: 'Courier New', Courier, monospace\">";
+    const qsizetype pre = html.indexOf(head), blue = html.indexOf("<span style=\"color:#0000ff\">w</span>");
+    QVERIFY2(pre > 0 && blue > pre, html.left(300).constData());
+    QVERIFY(html.endsWith("</span></pre></body></html>"));
+    const QByteArray body = html.mid(pre + head.size(), html.size() - pre - head.size() - 27);
+    QCOMPARE(WithoutTags(body.left(blue - pre - head.size())).size(), qsizetype(7 * 1000 + 7));
+    QCOMPARE(html.count("<span"), 3);
+    QVERIFY(WithoutTags(body) == QByteArray::fromStdString(saved).replace("\r\n", "\n"));
 
     TextPane other(*font_);
     other.Paste();
@@ -433,21 +485,69 @@ class TextPaneTest : public QObject {
     QVERIFY(Saved(other) == saved);
   }
 
-  // The HTML flavour is offered for a selection of the limit itself; one character more and it is not.
-  void htmlIsOfferedUpToItsLimit_data() {
-    QTest::addColumn<qint64>("length");
-    QTest::addColumn<bool>("html");
-    QTest::newRow("at the limit") << qint64(gw::ClipboardData::kHtmlLimit) << true;
-    QTest::newRow("one past it") << qint64(gw::ClipboardData::kHtmlLimit + 1) << false;
+  // Select All (from the menu or the keyboard) and a selection made with the mouse become the
+  // primary selection, which other programs read (a middle click) as plain text and as HTML
+  // with the colours. It is read from the text when asked; an edit or the pane's end does not
+  // change what was offered.
+  void selectionBecomesPrimary_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Select All from the menu") << "menu"
+                                              << "one two\nthree\n";
+    QTest::newRow("Ctrl+A") << "keys"
+                            << "one two\nthree\n";
+    QTest::newRow("drag") << "drag"
+                          << "two\nth";
+    QTest::newRow("click, then Shift and click") << "shift"
+                                                 << "two\nth";
+    QTest::newRow("double click") << "double"
+                                  << "two";
   }
-  void htmlIsOfferedUpToItsLimit() {
-    QFETCH(qint64, length);
-    QFETCH(bool, html);
-    gw::TextModel model;
-    model.AppendLine(std::string(std::size_t(gw::ClipboardData::kHtmlLimit) + 1, 'w'));
-    const std::unique_ptr<gw::ClipboardData> data(gw::ClipboardData::Of(model, 0, length));
-    QCOMPARE(data->formats().contains("text/html"), html);
-    QCOMPARE(data->text().size(), length);
+  void selectionBecomesPrimary() {
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    TextPane& pane = Fresh({"one two", "three"});
+    pane.ColourCharacter(0, 4, gw::MakeColor(255, 0, 0));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QVERIFY(clipboard->supportsSelection());
+    clipboard->setText("before", QClipboard::Selection);
+    QWidget* view = pane.viewport();
+    const QPoint from = pane.CharacterRect(0, 4).topLeft() + QPoint(1, 2);
+    const QPoint to = pane.CharacterRect(1, 2).topLeft() + QPoint(1, 2);
+    if (how == "menu") {
+      pane.SelectAll1->trigger();
+    } else if (how == "keys") {
+      QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+    } else if (how == "drag") {
+      QTest::mousePress(view, Qt::LeftButton, {}, from);
+      QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &move);
+      QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    } else if (how == "shift") {
+      QTest::mouseClick(view, Qt::LeftButton, {}, from);
+      QCOMPARE(clipboard->text(QClipboard::Selection), QString("before"));  // a click selects nothing
+      QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, to);
+    } else {
+      QTest::mouseDClick(view, Qt::LeftButton, {}, CellCentre(pane, 0, 5));
+    }
+    auto* data = qobject_cast<const gw::ClipboardData*>(clipboard->mimeData(QClipboard::Selection));
+    QVERIFY(data);
+    QVERIFY(!data->Detached());  // nothing copied yet
+    QCOMPARE(data->HtmlBuilds(), 0);
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    const QByteArray html = FromX("primary", "text/html");
+    QVERIFY2(html.contains("<span style=\"color:#ff0000\">t</span><span style=\"color:#000000\">wo"), html.constData());
+
+    // A click elsewhere keeps what was offered; typing then changes the text but not the offer.
+    QTest::mouseClick(view, Qt::LeftButton, {}, pane.CharacterRect(1, 4).topLeft());
+    QTest::keyClicks(&pane, "x");
+    QCOMPARE(Saved(pane), std::string("one two\r\nthrexe\r\n"));
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    Fresh({});
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    QVERIFY(FromX("primary", "text/html").contains("<span style=\"color:#ff0000\">t</span>"));
   }
 
   // Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel, within 400 % and the zoom at which an art of

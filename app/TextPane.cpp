@@ -80,6 +80,7 @@ void TextPane::Clear() {
 }
 
 void TextPane::ShowArt(TextModel& art) {
+  DetachOffers();
   model_.Swap(art);
   goalX_ = -1;
   verticalScrollBar()->setValue(0);

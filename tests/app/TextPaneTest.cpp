@@ -420,7 +420,7 @@ class TextPaneTest : public QObject {
   // and colouring), and the pane's end, change nothing on the clipboard.
   void copyBuildsHtmlOnlyWhenAsked_data() {
     QTest::addColumn<QString>("change");
-    for (const char* change : {"typing", "clear", "append", "colour", "colour selection", "none"})
+    for (const char* change : {"typing", "clear", "append", "colour", "colour selection", "new art", "none"})
       QTest::newRow(change) << change;
   }
   void copyBuildsHtmlOnlyWhenAsked() {
@@ -442,6 +442,11 @@ class TextPaneTest : public QObject {
     if (change == "append") pane.AppendLine("more");
     if (change == "colour") pane.ColourCharacter(0, 1, gw::MakeColor(0, 255, 0));
     if (change == "colour selection") pane.SetSelectionColour(gw::MakeColor(0, 255, 0));
+    if (change == "new art") {
+      gw::TextModel art;
+      art.AppendLine("other");
+      pane.ShowArt(art);
+    }
     QCOMPARE(data->Detached(), change != "none");
     QCOMPARE(data->text(), QString("b<\nc"));
     Fresh({});

@@ -88,9 +88,10 @@ PictureKind KindOfContent(const std::uint8_t* data, std::size_t size) {
 
 std::unique_ptr<PictureSource> OpenPicture(const std::string& path, PictureKind kind) {
   // Standard input is read through its name in /dev, by the same reader as any file: a
-  // redirected file and a pipe alike.
+  // redirected file and a pipe alike. Unlike the window, the tool waits on a pipe or a device
+  // given by name (`<(...)`).
   const bool standardInput = path == kStandardInput;
-  FileBytes bytes = ReadFileBytes(standardInput ? std::string("/dev/stdin") : path);
+  FileBytes bytes = ReadFileBytes(standardInput ? std::string("/dev/stdin") : path, Waiting::kAllow);
   if (standardInput) {
     kind = KindOfContent(bytes.data(), bytes.size());
     if (kind == PictureKind::kNone) throw Error(msg::kNotAPicture);

@@ -32,6 +32,10 @@ Error CannotOpenFile(const std::string& path, int errnum) {
   return Error(Format(msg::kCannotOpenFile, {path, SystemText(errnum)}));
 }
 
+Error CannotOpenFile(const std::string& path, const std::string& cause) {
+  return Error(Format(msg::kCannotOpenFile, {path, cause}));
+}
+
 Error CannotCreateFile(const std::string& path, int errnum) {
   return Error(Format(msg::kCannotCreateFile, {path, SystemText(errnum)}));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,7 +91,8 @@ TEST_F(PictureFile, EmptyBmpFileEmptiesThePicture) {
 }
 
 // The one reader of a picture's bytes gives exactly the file, from a small heap block or from
-// large pages, and from a pipe that delivers more than its first buffer.
+// large pages, and from a pipe that delivers more than its first buffer (where waiting on one
+// is allowed: the tool's).
 TEST_F(PictureFile, ReadsExactlyTheBytesOfAFileOrAPipe) {
   for (const std::size_t size :
        {std::size_t(0), std::size_t(1), std::size_t(1 << 20) - 1, std::size_t(1 << 20), std::size_t(3 << 20) + 5}) {
@@ -103,10 +106,39 @@ TEST_F(PictureFile, ReadsExactlyTheBytesOfAFileOrAPipe) {
     std::filesystem::remove(pipe);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::thread writer([&] { test::WriteBytes(pipe, bytes); });
-    const FileBytes piped = ReadFileBytes(pipe);
+    const FileBytes piped = ReadFileBytes(pipe, Waiting::kAllow);
     writer.join();
     EXPECT_TRUE(std::equal(piped.begin(), piped.end(), bytes.begin(), bytes.end())) << size << " through a pipe";
   }
+}
+
+// A pipe with no writer would hold an ordinary open forever; a device or a socket delivers
+// only when something writes. The window refuses each at once with the cause. In a child with
+// an alarm, so that a load that waits fails the test instead of hanging it.
+TEST_F(PictureFile, TheWindowRefusesAtOnceWhatWouldMakeItWait) {
+  const std::string fifo = dir_.Path("fifo.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = dir_.Path("device.bmp");
+  std::filesystem::create_symlink("/dev/zero", device);
+  const std::string socketPath = dir_.Path("socket.jpg");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const std::string& path : {fifo, device, socketPath}) {
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          TPicture picture;
+          const std::string error = test::ErrorOf([&] { LoadPictureFile(picture, path); });
+          _exit(error == "Cannot open file \"" + path + "\". " + msg::kWouldWait ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << path;
+  }
+  ::close(sock);
 }
 
 TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {

@@ -63,7 +63,7 @@ class OutputSink : public LineSink {
 }  // namespace
 
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out) {
-  const auto source = OpenPicture(path, KindOfPicture(path));
+  const auto source = OpenPicture(path, run.autorotate);
   OptionValues values = run.values;
   if (run.size.Bounds()) FitToSize(values, run.size, source->Width(), source->Height());
   const ValuesReader options(values, out.NeedsColour(), run.invert);

@@ -18,6 +18,7 @@ struct RunParameters {
   OptionValues values;
   OutputSize size;
   bool invert = false;
+  bool autorotate = true;  // a JPEG turned upright as its EXIF orientation says
 };
 
 // Gives the same lines, characters and colours as the window's run on the same picture,

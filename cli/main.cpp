@@ -32,7 +32,7 @@ int Run(const gw::cli::CliOptions& o) {
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
     const auto out = MakeTextOutput(o.format, target);
-    ConvertPicture(o.picture, RunParameters{o.values, o.size, o.invert}, random, *out);
+    ConvertPicture(o.picture, RunParameters{o.values, o.size, o.invert, o.autorotate}, random, *out);
   }
   target.Commit();
   interrupts.RemoveOnInterrupt("");

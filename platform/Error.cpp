@@ -64,6 +64,8 @@ std::string ErrorText(const std::exception& e) {
 
 Error PngError(const std::string& reason) { return Error(Format(msg::kPngError, {reason})); }
 
+Error WebpError(const std::string& reason) { return Error(Format(msg::kWebpError, {reason})); }
+
 std::string MessageBoxText(const std::string& text) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) return text + ".";
   return text;

@@ -59,11 +59,11 @@ TEST_F(StandardInput, AnythingElseIsRefused) {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {"", "Standard input holds no BMP, JPEG or PNG picture."},
-      {"hello\n", "Standard input holds no BMP, JPEG or PNG picture."},
-      {"GIF89a\x01\x00\x01\x00", "Standard input holds no BMP, JPEG or PNG picture."},
-      {std::string("\xFF\xD8", 2), "Standard input holds no BMP, JPEG or PNG picture."},
-      {png.substr(0, 7), "Standard input holds no BMP, JPEG or PNG picture."},
+      {"", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {"hello\n", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {"GIF89a\x01\x00\x01\x00", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {std::string("\xFF\xD8", 2), "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {png.substr(0, 7), "Standard input holds no BMP, JPEG, PNG or WebP picture."},
       // The right first bytes, then nothing that reader can use.
       {"BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "Stream read error."},
       {std::string("\xFF\xD8\xFF\xD9", 4), "JPEG error #"},

@@ -5,10 +5,7 @@ namespace gw {
 bool LoadPictureFile(TPicture& picture, const std::string& path, const PictureReading& reading) {
   const std::unique_ptr<PictureSource> source = OpenPicture(path, reading);
   if (!source) return false;
-  if (source->Kind() == PictureKind::kBmp || picture.Empty())
-    picture = source->TakePicture();
-  else
-    DrawDecoded(picture, source->TakePicture());
+  picture = source->TakePicture();
   return true;
 }
 

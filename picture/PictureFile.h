@@ -8,10 +8,10 @@
 
 namespace gw {
 
-// A BMP: the picture becomes the file's picture. A JPEG (turned upright), PNG or WebP: the
-// decoded picture is drawn onto the picture, which takes its size and keeps its format (see
-// DrawDecoded). A name of no known kind loads nothing. Returns whether a file was read. On
-// failure the picture is left exactly as it was.
+// The picture becomes the file's: a BMP with its own format and colour table, a JPEG (turned
+// upright), PNG or WebP in the display's format with its own colours, whatever the picture was
+// before. A name of no known kind loads nothing. Returns whether a file was read. On failure
+// the picture is left exactly as it was.
 bool LoadPictureFile(TPicture& picture, const std::string& path, const PictureReading& reading = {});
 
 }  // namespace gw

@@ -241,6 +241,26 @@ class MainFormFilesTest : public QObject {
     QVERIFY(form->ConvertButton->isEnabled());
   }
 
+  // A colour photo loaded after an indexed BMP keeps its own colours: after a 1-bit BMP it once
+  // converted in black and white.
+  void colourPhotoAfterIndexedBmpKeepsItsColours() {
+    GW_QREQUIRE_CORPUS();
+    form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
+    const auto first = form->Picture().ToBitmap24();
+    for (const char* before : {"bmpsuite/g/pal1.bmp", "bmpsuite/g/pal8.bmp"}) {
+      form->LoadPicture(kCorpus + "/" + before);
+      QVERIFY(IsIndexed(form->Picture().Format()));
+      form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
+      OptionsForm->CheckBox1->setChecked(true);
+      form->ConvertButton->click();
+      const std::uint8_t* pixel = first->ScanLine(80) + 3 * 100;
+      QCOMPARE(form->RichEdit1->Model().ColourAt(80, 100), PassColour(TColorTriple{pixel[0], pixel[1], pixel[2]}));
+      const auto now = form->Picture().ToBitmap24();
+      for (int y = 0; y < now->Height(); ++y)
+        QVERIFY(std::equal(now->ScanLine(y), now->ScanLine(y) + now->RowBytes(), first->ScanLine(y)));
+    }
+  }
+
   // A named pipe would hold the open until something writes to it, and the window with it.
   void pipeIsRefusedAtOnce() {
     const QString pipe = Path("pipe.jpg");

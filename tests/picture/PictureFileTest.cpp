@@ -160,41 +160,29 @@ TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {
   EXPECT_TRUE(picture.Empty());
 }
 
-// A JPEG loaded after a BMP is shown in the BMP's format: an indexed BMP's table, or
-// unchanged colours after a full-colour one or as the first picture.
-TEST_F(PictureFile, JpegTakesTheFormatOfTheBmpBeforeIt) {
+// A decoded picture keeps its own colours whatever was loaded before it: after a 1-bit BMP a
+// colour photo once came out black and white, after an 8-bit one posterised in its table.
+TEST_F(PictureFile, DecodedPictureKeepsItsOwnColoursWhateverCameBefore) {
   GW_REQUIRE_CORPUS();
   const std::string jpeg = As("jpeg/testorig.jpg", "photo.jpg");
-  const TPicture decoded = LoadJpegFile(jpeg);
-
-  TPicture indexed;
-  LoadPictureFile(indexed, As("bmpsuite/g/pal8.bmp", "pal8.bmp"));
-  const std::vector<TColorTriple> table = indexed.ColorTable();
-  LoadPictureFile(indexed, jpeg);
-  EXPECT_EQ(indexed.Format(), PixelFormat::k8Bit);
-  EXPECT_EQ(indexed.Width(), decoded.Width());
-  EXPECT_EQ(indexed.Height(), decoded.Height());
-  EXPECT_EQ(indexed.ColorTable().size(), table.size());
-  for (int y = 0; y < indexed.Height(); ++y)
-    for (int x = 0; x < indexed.Width(); ++x) ASSERT_LT(indexed.Row(y)[x], table.size());
-  EXPECT_GT(test::MaxDifference(indexed, decoded), 0);
-
-  TPicture full;
-  LoadPictureFile(full, As("bmpsuite/g/rgb24.bmp", "rgb24.bmp"));
-  LoadPictureFile(full, jpeg);
-  EXPECT_EQ(full.Format(), PixelFormat::k24Bit);
-  EXPECT_EQ(test::MaxDifference(full, decoded), 0);
-
   TPicture first;
-  LoadPictureFile(first, jpeg);
+  ASSERT_TRUE(LoadPictureFile(first, jpeg));
   EXPECT_EQ(first.Format(), PixelFormat::kDevice);
-  EXPECT_EQ(test::MaxDifference(first, decoded), 0);
+  EXPECT_EQ(test::MaxDifference(first, LoadJpegFile(jpeg)), 0);
+  const std::string grey = As("jpeg/gray.jpg", "grey.jpg");
+  TPicture greyFirst;
+  ASSERT_TRUE(LoadPictureFile(greyFirst, grey));
 
-  TPicture afterRunLength;  // a run-length file is in the display's format, and stays so
-  LoadPictureFile(afterRunLength, As("bmpsuite/g/pal8rle.bmp", "rle.bmp"));
-  LoadPictureFile(afterRunLength, jpeg);
-  EXPECT_EQ(afterRunLength.Format(), PixelFormat::kDevice);
-  EXPECT_EQ(test::MaxDifference(afterRunLength, decoded), 0);
+  for (const char* before : {"bmpsuite/g/pal1.bmp", "bmpsuite/g/pal4.bmp", "bmpsuite/g/pal8.bmp",
+                             "bmpsuite/g/rgb16.bmp", "bmpsuite/g/rgb24.bmp", "bmpsuite/g/pal8rle.bmp"}) {
+    TPicture picture;
+    ASSERT_TRUE(LoadPictureFile(picture, As(before, "before.bmp")));
+    ASSERT_TRUE(LoadPictureFile(picture, jpeg));
+    EXPECT_EQ(picture.Format(), PixelFormat::kDevice) << before;
+    EXPECT_EQ(test::MaxDifference(picture, first), 0) << before;
+    ASSERT_TRUE(LoadPictureFile(picture, grey));
+    EXPECT_EQ(test::MaxDifference(picture, greyFirst), 0) << before;
+  }
 }
 
 }  // namespace

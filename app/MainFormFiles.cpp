@@ -45,11 +45,12 @@ void TMainForm::LoadPicture1Click() {
 }
 
 void TMainForm::LoadPicture(const QString& path) {
-  // A load keeps of the present picture only what it reads: its format, which a JPEG is
-  // drawn in (its pixels are all drawn over). A failed load leaves the picture as it was.
-  auto next = std::make_shared<TPicture>(
-      picture_->Empty() ? TPicture() : TPicture(1, 1, picture_->Format(), picture_->ColorTable(), picture_->Masks()));
-  if (LoadPictureFile(*next, NativePath(path), Parallelism::OfMachine())) picture_ = std::move(next);
+  // The loaded picture owes nothing to the one before it: a colour photo drawn in the format of
+  // an earlier 1-bit BMP came out black and white. A failed load leaves the picture as it was.
+  auto next = std::make_shared<TPicture>();
+  PictureReading reading;
+  reading.parallelism = Parallelism::OfMachine();
+  if (LoadPictureFile(*next, NativePath(path), reading)) picture_ = std::move(next);
   ShowPicture();
   CenterImage();
   loaded_ = true;

@@ -1,10 +1,11 @@
-// Loads a picture as the window does (its bytes read, decoded whole, turned upright), a number of
+// Loads a picture as the window does (its bytes read, decoded whole, turned upright) a number of
 // times, and prints the median wall time of one load: bench/pictures-in compares it with other
 // decoders and with itself on a turned copy.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 

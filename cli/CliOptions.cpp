@@ -75,7 +75,8 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 // The options, for suggestions; the short forms are -o, -f and -h.
 constexpr std::string_view kLongOptions[] = {"--output",  "--format",  "--width",  "--height",   "--cell-aspect",
                                              "--hshrink", "--vshrink", "--invert", "--contrast", "--chars",
-                                             "--seed",    "--table",   "--help",   "--version",  "--threads"};
+                                             "--seed",    "--table",   "--help",   "--version",  "--threads",
+                                             "--no-autorotate"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -121,6 +122,17 @@ std::string ParseChars(const std::string& utf8) {
     throw UsageError("--chars: " + CodePointName(bad) + " is not a Windows-1252 character");
   }
   return bytes;
+}
+
+// ".bmp, .jpg, .jpeg, .png or .webp", from the table of kinds.
+std::string ExtensionList() {
+  std::vector<std::string_view> all;
+  for (const PictureKindInfo& info : PictureKinds())
+    all.insert(all.end(), info.extensions.begin(), info.extensions.end());
+  std::string list;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    list += (i == 0 ? "." : i + 1 == all.size() ? " or ." : ", .") + std::string(all[i]);
+  return list;
 }
 
 }  // namespace
@@ -181,6 +193,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--invert") {
       flag();
       o.values.invert = true;
+    } else if (name == "--no-autorotate") {
+      flag();
+      o.autorotate = false;
     } else if (name == "--contrast") {
       o.values.contrast = ParsePercent(name, value(), kContrastRange);
     } else if (name == "--chars") {
@@ -217,19 +232,19 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (operands.empty()) throw UsageError("no picture given");
   if (operands.size() > 1) throw UsageError("one picture at a time ('" + operands[1] + "' is one too many)");
   o.picture = operands.front();
-  if (o.picture != kStandardInput && KindOfPicture(o.picture) == PictureKind::kNone)
-    throw UsageError("'" + o.picture +
-                     "' is not a picture this program reads (the name must end in .bmp, .jpg, .jpeg or .png; "
-                     "- reads standard input)");
+  if (o.picture != kStandardInput && KindOfName(o.picture) == PictureKind::kNone)
+    throw UsageError("'" + o.picture + "' is not a picture this program reads (the name must end in " +
+                     ExtensionList() + "; - reads standard input)");
   return o;
 }
 
 std::string UsageText() {
   return "Usage: glyphweave-cli [OPTIONS] PICTURE\n"
          "       glyphweave-cli --table [--chars TEXT]\n"
-         "Turns a BMP, JPEG or PNG picture into text art, one character per pixel of the picture\n"
-         "as shrunk. PICTURE - reads the picture from standard input, its kind told by its first\n"
-         "bytes. Transparent parts of a PNG picture are put onto white.\n"
+         "Turns a BMP, JPEG, PNG or WebP picture into text art, one character per pixel of the\n"
+         "picture as shrunk. PICTURE - reads the picture from standard input, its kind told by its\n"
+         "first bytes. Transparent parts of a PNG or WebP picture are put onto white. A JPEG is\n"
+         "turned upright as its EXIF orientation says (a phone's photo taken standing).\n"
          "\n"
          "  -o, --output FILE     write to FILE instead of standard output\n"
          "  -f, --format FORMAT   text (default): UTF-8, LF after every line\n"
@@ -246,6 +261,7 @@ std::string UsageText() {
          "      --contrast P      increase grey-level contrast by P percent, 0..100 (default 0)\n"
          "      --invert          light text on a dark background: the character for grey g is\n"
          "                        the one for 255 - g (colours stay as they are)\n"
+         "      --no-autorotate   convert a JPEG as it is stored, ignoring its EXIF orientation\n"
          "      --chars TEXT      the available characters (each must exist in Windows-1252);\n"
          "                        default: the 97 characters of the options window\n"
          "      --seed N          seed of the random choice among equally near characters\n"

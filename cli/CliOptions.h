@@ -22,6 +22,7 @@ struct CliOptions {
   OutputSize size;  // --width, --height, --cell-aspect; which ratios were given
   // How many cores a run may use: 1 keeps it on one; the machine's, unless given.
   int threads = 0;
+  bool autorotate = true;  // --no-autorotate clears it
   std::optional<std::uint64_t> seed;
   bool table = false;
   bool help = false;
@@ -37,7 +38,7 @@ class UsageError : public std::runtime_error {
 // Throws UsageError for an unknown option (naming the nearest known one where one is near), a
 // missing or malformed value, a value out of range, a character without a Windows-1252 byte, a
 // width or height given with the shrink ratio of the same direction, a picture whose extension
-// is none of bmp, jpg, jpeg, png (other than "-"), or a missing picture.
+// tells no kind this program reads (other than "-"), or a missing picture.
 CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage text printed by --help and after a usage error.

@@ -45,7 +45,7 @@ class OutputSink : public LineSink {
 }  // namespace
 
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out) {
-  const auto source = OpenPicture(path, KindOfPicture(path));
+  const auto source = OpenPicture(path, run.autorotate, run.parallelism);
   Settings settings = run.values;
   if (run.size.Bounds()) FitToSize(settings, run.size, source->Width(), source->Height());
   settings.colour = out.NeedsColour();

@@ -19,6 +19,7 @@ struct RunParameters {
   Settings values;
   OutputSize size;
   Parallelism parallelism = Parallelism::Serial();
+  bool autorotate = true;  // a JPEG turned upright as its EXIF orientation says
 };
 
 // Gives the same lines, characters and colours as the window's run on the same picture,

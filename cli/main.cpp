@@ -35,7 +35,7 @@ int Run(const gw::cli::CliOptions& o) {
     const auto out = MakeTextOutput(o.format, target);
     const gw::Parallelism parallelism =
         o.threads == 0 ? gw::Parallelism::OfMachine() : gw::Parallelism{std::min(o.threads, 2)};
-    ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism}, random, *out);
+    ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism, o.autorotate}, random, *out);
   }
   target.Commit();
   interrupts.RemoveOnInterrupt("");

@@ -15,16 +15,16 @@ _glyphweave_cli() {
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
-                              --contrast --invert --chars --seed --threads --table -h --help --version -' -- "$cur"))
+                              --contrast --invert --no-autorotate --chars --seed --threads --table -h --help --version -' -- "$cur"))
     return
   fi
   if declare -F _filedir >/dev/null; then
-    _filedir '@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG)'
+    _filedir '@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG|webp|WEBP)'
   else
     local extglob
     extglob=$(shopt -p extglob)
     shopt -s extglob
-    COMPREPLY=($(compgen -f -X '!*.@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG)' -- "$cur") $(compgen -d -- "$cur"))
+    COMPREPLY=($(compgen -f -X '!*.@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG|webp|WEBP)' -- "$cur") $(compgen -d -- "$cur"))
     $extglob
   fi
 }

@@ -32,6 +32,10 @@ Error CannotOpenFile(const std::string& path, int errnum) {
   return Error(Format(msg::kCannotOpenFile, {path, SystemText(errnum)}));
 }
 
+Error CannotOpenFile(const std::string& path, const std::string& cause) {
+  return Error(Format(msg::kCannotOpenFile, {path, cause}));
+}
+
 Error CannotCreateFile(const std::string& path, int errnum) {
   return Error(Format(msg::kCannotCreateFile, {path, SystemText(errnum)}));
 }
@@ -59,6 +63,8 @@ std::string ErrorText(const std::exception& e) {
 }
 
 Error PngError(const std::string& reason) { return Error(Format(msg::kPngError, {reason})); }
+
+Error WebpError(const std::string& reason) { return Error(Format(msg::kWebpError, {reason})); }
 
 std::string MessageBoxText(const std::string& text) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) return text + ".";

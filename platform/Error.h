@@ -25,7 +25,10 @@ inline constexpr const char* kSystemError = "System Error.  Code: %d.\r\n%s";
 inline constexpr const char* kJpegError = "JPEG error #%d";
 inline constexpr const char* kPngError = "PNG error: %s";
 // Standard input, read as a picture by the tool, begins like none of the kinds it reads.
-inline constexpr const char* kNotAPicture = "Standard input holds no BMP, JPEG or PNG picture";
+inline constexpr const char* kNotAPicture = "Standard input holds no BMP, JPEG, PNG or WebP picture";
+// The cause shown after "Cannot open file" for a name the window will not wait on.
+inline constexpr const char* kWouldWait = "It is a pipe, a device or a socket, which cannot be read without waiting";
+inline constexpr const char* kWebpError = "WebP error: %s";
 inline constexpr const char* kScanLineOutOfRange = "Scan line index out of range";
 inline constexpr const char* kInvalidFloatOp = "Invalid floating point operation";
 inline constexpr const char* kFloatDivByZero = "Floating point division by zero";
@@ -46,6 +49,7 @@ std::string SystemText(int errnum);
 
 // Builders for the messages with placeholders.
 Error CannotOpenFile(const std::string& path, int errnum);
+Error CannotOpenFile(const std::string& path, const std::string& cause);
 Error CannotCreateFile(const std::string& path, int errnum);
 // The text could not be written to a file open for it; an empty path is standard output.
 Error CannotWriteFile(const std::string& path, int errnum);
@@ -58,6 +62,7 @@ std::string FontSubstitutedText(const std::string& wanted, const std::string& us
 // text, and for an exhausted heap (whose library text names a C++ type) "Out of memory".
 std::string ErrorText(const std::exception& e);
 Error PngError(const std::string& reason);
+Error WebpError(const std::string& reason);
 
 // What the message box shows for an error text: a full stop is added when the text's
 // last character sorts after ".".

@@ -72,8 +72,8 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--output=", "PIC"}, 2, "--output: the file name is empty"},
       // After "--" a picture's name may begin with a dash.
       {{"--", "-o.bmp"}, 1, "/-o.bmp\". No such file or directory.\n"},
-      {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg, .jpeg or .png; - reads standard input"},
-      {{"DIR/noextension"}, 2, "must end in .bmp, .jpg, .jpeg or .png"},
+      {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg, .jpeg, .png or .webp; - reads standard input"},
+      {{"DIR/noextension"}, 2, "must end in .bmp, .jpg, .jpeg, .png or .webp"},
       {{"DIR/missing.png"}, 1, "Cannot open file \"DIR/missing.png\". No such file or directory.\n"},
       {{"DIR/empty.png"}, 1, "glyphweave-cli: PNG error: the file ends early.\n"},
       {{"DIR/missing.bmp"}, 1, "Cannot open file \"DIR/missing.bmp\". No such file or directory.\n"},

@@ -228,7 +228,7 @@ TEST(Streaming, APictureShortenedDuringTheRunNeverEndsItWithASignal) {
     EXPECT_EXIT(
         {
           try {
-            const auto source = cli::OpenPicture(file, cli::PictureKind::kJpeg);
+            const auto source = cli::OpenPicture(file, true);
             if (truncate(file.c_str(), 0) != 0) _exit(3);
             std::vector<std::uint8_t> rows(std::size_t(source->Width()) * 3 * 8);
             while (source->ReadRows(rows.data(), std::size_t(source->Width()) * 3, 8) > 0) {

@@ -146,6 +146,8 @@ TEST_F(PictureFile, FilesAbove2GiBAreRefusedAsTooLarge) {
     if (!outcome) GTEST_SKIP() << "the address space of a child cannot be limited here";
     EXPECT_EQ(*outcome, "");
   }
+}
+
 // A pipe with no writer would hold an ordinary open forever; a device or a socket delivers
 // only when something writes. The window refuses each at once with the cause. In a child with
 // an alarm, so that a load that waits fails the test instead of hanging it.

@@ -73,10 +73,9 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 }
 
 // The options, for suggestions; the short forms are -o, -f and -h.
-constexpr std::string_view kLongOptions[] = {"--output",  "--format",  "--width",  "--height",   "--cell-aspect",
-                                             "--hshrink", "--vshrink", "--invert", "--contrast", "--chars",
-                                             "--seed",    "--table",   "--help",   "--version",  "--threads",
-                                             "--no-autorotate"};
+constexpr std::string_view kLongOptions[] = {
+    "--output",   "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink", "--invert",
+    "--contrast", "--chars",  "--seed",  "--table",  "--help",        "--version", "--threads", "--no-autorotate"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {

@@ -72,6 +72,7 @@ std::string RunToolInProcess(const std::string& path, const Setting& s, std::uin
   const std::string file = dir.File("tool");
   {
     cli::OutputTarget target(file);
+    target.MakeTemporary();
     const auto out = cli::MakeTextOutput(format, target);
     Random random(seed);
     cli::ConvertPicture(path, cli::RunParameters{s.Values(format), {}, parallelism}, random, *out);

@@ -59,6 +59,12 @@ class GlyphRasteriser {
   int LineHeight() const { return lineHeight_; }
   const std::string& FamilyName() const { return family_; }
   const std::string& FilePath() const { return file_; }
+  // The face within its file, and the pixel sizes of the em that the glyphs are rasterised
+  // at (horizontal, chosen so that they advance by one cell, and vertical), for drawing the
+  // same glyphs at other sizes (ScaledGlyphs.h).
+  int FaceIndex() const { return faceIndex_; }
+  int PixelWidth() const { return pixelWidth_; }
+  int PixelHeight() const { return pixelHeight_; }
   // Whether another face stands in for the preferred one, which is not installed. Nothing is
   // printed here: the program and the tool tell the user (FontSubstitutedText) as they show
   // their other notices.
@@ -85,6 +91,9 @@ class GlyphRasteriser {
   int lineHeight_ = 0;
   std::string family_;
   std::string file_;
+  int faceIndex_ = 0;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
   std::string preferred_;
   bool substituted_ = false;
   std::array<GlyphMask, 256> glyphs_;

@@ -91,10 +91,11 @@ void TextPane::BuildLevels() {
 
 void TextPane::PaintReduced(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd) {
   if (levelsStale_) BuildLevels();
-  // Cells per pixel each way (at least one), and the level whose texels are no larger than
-  // twice a pixel's share.
+  // Cells per pixel each way (at least one), and the level whose texels are the smallest that
+  // still cover a pixel's share the short way: each pixel then reads at most two texels each
+  // way, and consecutive rows of pixels share their rows of texels.
   const double perX = 1 / (advance_ * scale), perY = 1 / (lineHeight_ * scale);
-  const int level = std::clamp(int(std::floor(std::log2(std::min(perX, perY)))) - 1, 0, int(levels_.size()) - 1);
+  const int level = std::clamp(int(std::ceil(std::log2(std::min(perX, perY)) - 1e-9)) - 1, 0, int(levels_.size()) - 1);
   const Level& l = levels_[std::size_t(level)];
   const double texel = std::exp2(level + 1);  // cells per texel each way
   const double left = double(horizontalScrollBar()->value()) / advance_;

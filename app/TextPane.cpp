@@ -19,7 +19,11 @@
 namespace gw {
 
 TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
-    : QAbstractScrollArea(parent), advance_(font.Advance()), lineHeight_(font.LineHeight()), ascent_(font.Ascent()) {
+    : QAbstractScrollArea(parent),
+      font_(&font),
+      advance_(font.Advance()),
+      lineHeight_(font.LineHeight()),
+      ascent_(font.Ascent()) {
   for (int b = 0; b < 256; ++b) {
     const GlyphMask& g = font.Glyph(std::uint8_t(b));
     Mask& m = masks_[std::size_t(b)];
@@ -73,6 +77,8 @@ bool TextPane::viewportEvent(QEvent* e) {
 void TextPane::Clear() {
   DetachOffers();
   model_.Clear();
+  history_.Clear();
+  ArtChanged();
   goalX_ = -1;
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
@@ -82,6 +88,8 @@ void TextPane::Clear() {
 void TextPane::ShowArt(TextModel& art) {
   DetachOffers();
   model_.Swap(art);
+  history_.Clear();
+  ArtChanged();
   goalX_ = -1;
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
@@ -92,6 +100,7 @@ void TextPane::ShowArt(TextModel& art) {
 void TextPane::AppendLine(std::string_view line) {
   DetachOffers();
   model_.AppendLine(line);
+  ArtChanged();
   Schedule();
 }
 
@@ -104,12 +113,14 @@ void TextPane::SelectCharacter(std::int64_t position) {
 void TextPane::SetSelectionColour(TColor colour) {
   DetachOffers();
   model_.SetRangeColour(model_.SelStart(), model_.SelStart() + model_.SelLength(), colour);
+  ArtChanged();
   Schedule();
 }
 
 void TextPane::ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) {
   DetachOffers();
   model_.SetColour(line, column, colour);
+  ArtChanged();
   if (!pending_) Schedule();
 }
 
@@ -173,6 +184,18 @@ void TextPane::Paste() {
   ReplaceSelection(bytes);
 }
 
+void TextPane::Undo() {
+  if (!history_.CanUndo()) return;
+  DetachOffers();
+  if (history_.Undo(model_)) Edited();
+}
+
+void TextPane::Redo() {
+  if (!history_.CanRedo()) return;
+  DetachOffers();
+  if (history_.Redo(model_)) Edited();
+}
+
 bool TextPane::WriteText(const std::function<bool(const char*, std::size_t)>& sink) const {
   return gw::WriteText(model_, sink);
 }
@@ -185,21 +208,22 @@ void TextPane::Copy1Click() { CopySelection(); }
 
 void TextPane::MoveCaret(std::int64_t position, bool extend) {
   Settle();
+  history_.Seal();
   model_.SetSelection(extend ? model_.Anchor() : position, position);
   Reveal(model_.Caret());
   RestartBlink();
   viewport()->update();
 }
 
-void TextPane::ReplaceSelection(std::string_view bytes) {
+void TextPane::ReplaceSelection(std::string_view bytes, TextHistory::Kind kind) {
   DetachOffers();
   const std::int64_t start = model_.SelStart();
-  const std::int64_t after = model_.Replace(start, start + model_.SelLength(), bytes);
-  model_.SetSelection(after, after);
+  history_.Replace(model_, start, start + model_.SelLength(), bytes, kind);
   Edited();
 }
 
 void TextPane::Edited() {
+  ArtChanged();
   goalX_ = -1;
   pending_ = false;
   UpdateScrollBars();
@@ -240,6 +264,7 @@ void TextPane::focusInEvent(QFocusEvent* e) {
 void TextPane::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
   showSelection_ = e->reason() == Qt::PopupFocusReason;
+  history_.Seal();
   blink_.stop();
   viewport()->update();
 }

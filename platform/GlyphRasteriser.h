@@ -68,6 +68,12 @@ class GlyphRasteriser {
   // The family and the version the face names itself with ("Liberation Mono 1.07.4").
   const std::string& FaceName() const { return faceName_; }
   const std::string& FilePath() const { return file_; }
+  // The face within its file, and the pixel sizes of the em that the glyphs are rasterised
+  // at (horizontal, chosen so that they advance by one cell, and vertical), for drawing the
+  // same glyphs at other sizes (ScaledGlyphs.h).
+  int FaceIndex() const { return faceIndex_; }
+  int PixelWidth() const { return pixelWidth_; }
+  int PixelHeight() const { return pixelHeight_; }
   // Whether another face stands in for the preferred one, which is not installed. Nothing is
   // printed here: the program and the tool tell the user (FontSubstitutedText) as they show
   // their other notices.
@@ -97,6 +103,9 @@ class GlyphRasteriser {
   std::string family_;
   std::string faceName_;
   std::string file_;
+  int faceIndex_ = 0;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
   std::string preferred_;
   bool substituted_ = false;
   std::array<GlyphMask, 256> glyphs_;

@@ -1,6 +1,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -18,6 +21,7 @@
 #include "app/TextPane.h"
 #include "platform/Bitmap24.h"
 #include "platform/GlyphRasteriser.h"
+#include "platform/ScaledGlyphs.h"
 #include "text/ArtSink.h"
 
 using gw::TColor;
@@ -555,10 +559,10 @@ class TextPaneTest : public QObject {
     QVERIFY(FromX("primary", "text/html").contains("<span style=\"color:#ff0000\">t</span>"));
   }
 
-  // Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel, within 400 % and the zoom at which an art of
-  // 2000 x 1500 characters fits the pane.
+  // Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel, within 400 % and the zoom at which the whole
+  // text fits the pane.
   void zoomSteps() {
-    TextPane& pane = Fresh({"abc"});
+    TextPane& pane = Fresh(std::vector<std::string>(300, std::string(200, 'w')));
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     QCOMPARE(pane.Zoom(), 1.0);
@@ -575,15 +579,6 @@ class TextPaneTest : public QObject {
     QTest::keyClick(&pane, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(pane.Zoom(), 1.0);
 
-    for (int i = 0; i < 30; ++i) QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
-    const double least = pane.Zoom();
-    const QSize view = pane.viewport()->size();
-    QVERIFY(2000 * font_->Advance() * least <= view.width() + 1e-9);
-    QVERIFY(1500 * font_->LineHeight() * least <= view.height() + 1e-9);
-    // No smaller than needed: one of the two just fits.
-    QVERIFY(2000 * font_->Advance() * least > view.width() - 1 ||
-            1500 * font_->LineHeight() * least > view.height() - 1);
-
     QTest::keyClick(&pane, Qt::Key_0, Qt::ControlModifier);
     CtrlWheel(pane, 120, QPoint(5, 5));
     QCOMPARE(pane.Zoom(), std::sqrt(2.0));
@@ -591,7 +586,7 @@ class TextPaneTest : public QObject {
     QCOMPARE(pane.Zoom(), std::sqrt(2.0));  // half a notch waits for the other half
     CtrlWheel(pane, -60, QPoint(5, 5));
     QCOMPARE(pane.Zoom(), 1.0);
-    QCOMPARE(Saved(pane), std::string("abc\r\n"));  // none of the keys typed anything
+    QCOMPARE(Saved(pane).size(), std::size_t(300 * 202));  // none of the keys typed anything
   }
 
   // The least zoom grows with the pane, so a pane enlarged after zooming out all the way lies
@@ -709,7 +704,7 @@ class TextPaneTest : public QObject {
 
   // At 100 % every glyph is painted as measured, pixel for pixel, also after zooming there and back.
   void paintsAtFullSizeAsMeasured() {
-    TextPane& pane = Fresh({" M  ", "  @ ", "    "});
+    TextPane& pane = Fresh({" M  ", "  @ ", std::string(300, ' ')});  // too wide to fit: it zooms out
     const TColor red = gw::MakeColor(220, 0, 0);
     pane.ColourCharacter(0, 1, red);
     pane.show();
@@ -773,7 +768,235 @@ class TextPaneTest : public QObject {
     const double four = ink(Shot(pane), pane.CharacterRect(102, 5));
     pane.SetZoom(1.0, {});
     const double full = ink(Shot(pane), pane.CharacterRect(102, 5));
-    QVERIFY2(four > 14 * full && four < 18 * full, qPrintable(QString("%1 %2").arg(four).arg(full)));
+    // The glyph rasterised at four times the size keeps its design's weight, which monochrome
+    // hinting at the measured size thins to single pixels: a little more than sixteen times.
+    QVERIFY2(four > 14 * full && four < 22 * full, qPrintable(QString("%1 %2").arg(four).arg(full)));
+  }
+
+  // Ctrl+minus goes on until the whole text is in view, whatever its shape, coloured or not,
+  // and no further: at the least zoom nothing is left to scroll to, and one of the two sides
+  // just fits.
+  void leastZoomShowsTheWholeText_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("coloured");
+    QTest::newRow("wide") << 9000 << 20 << true;
+    QTest::newRow("tall") << 30 << 12000 << false;
+    QTest::newRow("large, coloured") << 2500 << 2500 << true;
+    QTest::newRow("fits at 100 %") << 12 << 5 << true;
+  }
+  void leastZoomShowsTheWholeText() {
+    QFETCH(int, columns);
+    QFETCH(int, lines);
+    QFETCH(bool, coloured);
+    gw::TextModel art;
+    std::vector<TColor> colours(std::size_t(columns), gw::MakeColor(200, 30, 30));
+    for (int y = 0; y < lines; ++y) {
+      const std::string line(std::size_t(columns), y % 2 ? '#' : '.');
+      if (coloured)
+        art.AppendLine(line, colours.data());
+      else
+        art.AppendLine(line);
+    }
+    TextPane& pane = Fresh({});
+    pane.ShowArt(art);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int i = 0; i < 60; ++i) QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    const double least = pane.Zoom();
+    QCOMPARE(least, pane.MinZoom());
+    // Text that fits at 100 % is not made smaller.
+    QCOMPARE(least == 1.0, columns < 20);
+    QApplication::processEvents();
+    QCOMPARE(pane.verticalScrollBar()->maximum(), 0);
+    QCOMPARE(pane.horizontalScrollBar()->maximum(), 0);
+    const QSize view = pane.viewport()->size();
+    QVERIFY(view.width() >= (columns + 1) * font_->Advance() * least - 1e-6);
+    QVERIFY(view.height() >= lines * font_->LineHeight() * least - 1e-6);
+    QVERIFY(least == 1.0 || (columns + 1) * font_->Advance() * least > view.width() - 1 ||
+            lines * font_->LineHeight() * least > view.height() - 1);
+    QVERIFY(pane.viewport()->rect().contains(pane.CharacterRect(lines - 1, columns - 1)));
+    // The last line's ink shows at the bottom of what is painted: the art is drawn whole.
+    const QImage shot = Shot(pane);
+    const double ratio = pane.viewport()->devicePixelRatioF();
+    const QRect last = pane.CharacterRect(lines - 1, columns / 2);
+    bool ink = false;
+    for (int y = int(last.top() * ratio); y < int((last.bottom() + 1) * ratio); ++y)
+      for (int x = int(last.left() * ratio); x < int((last.right() + 1) * ratio); ++x)
+        ink |= shot.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(ink);
+  }
+
+  // Glyphs shown larger than measured (zoomed in, or on a screen of two device pixels per
+  // pixel, QT_SCALE_FACTOR=2) are rasterised at that size: each painted cell is the glyph
+  // rasterised at the scale, pixel for pixel, with soft edges, never the measured glyph's
+  // pixels enlarged into blocks.
+  void glyphsAreSharpAtAnyScale_data() {
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("141 %") << std::sqrt(2.0);
+    QTest::newRow("200 %") << 2.0;
+    QTest::newRow("400 %") << 4.0;
+  }
+  void glyphsAreSharpAtAnyScale() {
+    QFETCH(double, zoom);
+    TextPane& pane = Fresh({"  ", " @S", " gO"});
+    const TColor blue = gw::MakeColor(0, 0, 200);
+    pane.ColourCharacter(1, 2, blue);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.clearFocus();
+    pane.SetZoom(zoom, {});
+    QTRY_VERIFY_WITH_TIMEOUT(Shot(pane).size() == pane.viewport()->size() * pane.viewport()->devicePixelRatioF(), 2000);
+    const double scale = zoom * pane.viewport()->devicePixelRatioF();
+    if (scale == 1.0) QSKIP("shown as measured: paintsAtFullSizeAsMeasured checks it");
+    const auto glyphs = gw::ScaledGlyphs(*font_, scale);
+    auto edge = [&](double v) { return int(std::floor(v * scale + 0.5)); };
+
+    QImage expected(QSize(edge(6 * font_->Advance()), edge(3 * font_->LineHeight())), QImage::Format_RGB32);
+    expected.fill(qRgb(255, 255, 255));
+    auto glyph = [&](int line, int column, char c, QRgb colour) {
+      const gw::GlyphCoverage& g = glyphs[std::uint8_t(c)];
+      const int x0 = edge(column * font_->Advance()) + g.left;
+      const int y0 = edge(line * font_->LineHeight()) + int(std::lround(font_->Ascent() * scale)) - g.top;
+      for (int y = 0; y < g.rows; ++y)
+        for (int x = 0; x < g.width; ++x) {
+          const int a = g.alpha[std::size_t(y * g.width + x)];
+          if (!a) continue;
+          const QRgb under = expected.pixel(x0 + x, y0 + y);
+          auto mix = [a](int u, int o) { return (u * (255 - a) + o * a + 127) / 255; };
+          expected.setPixel(x0 + x, y0 + y,
+                            qRgb(mix(qRed(under), qRed(colour)), mix(qGreen(under), qGreen(colour)),
+                                 mix(qBlue(under), qBlue(colour))));
+        }
+    };
+    glyph(1, 1, '@', qRgb(0, 0, 0));
+    glyph(1, 2, 'S', qRgb(0, 0, 200));
+    glyph(2, 1, 'g', qRgb(0, 0, 0));
+    glyph(2, 2, 'O', qRgb(0, 0, 0));
+    QImage shot = Shot(pane).copy(expected.rect());
+    shot.setDevicePixelRatio(1);
+    QCOMPARE(shot, expected);
+
+    // Soft edges: some pixels are between paper and ink, and where the scale is a whole
+    // number, blocks of scale x scale pixels are not all of one colour, as enlarged ones would be.
+    const int whole = int(scale);
+    if (whole != scale) return;
+    bool grey = false, uneven = false;
+    for (int y = 0; y + whole <= shot.height(); y += whole)
+      for (int x = 0; x + whole <= shot.width(); x += whole) {
+        const QRgb corner = shot.pixel(x, y);
+        for (int dy = 0; dy < whole; ++dy)
+          for (int dx = 0; dx < whole; ++dx) {
+            const QRgb p = shot.pixel(x + dx, y + dy);
+            uneven |= p != corner;
+            grey |= qRed(p) == qGreen(p) && qRed(p) > 40 && qRed(p) < 215;
+          }
+      }
+    QVERIFY(grey);
+    QVERIFY(uneven);
+  }
+
+  // Ctrl+Z takes back typing (a run of it at once), deleting, cutting and pasting, step by
+  // step; Ctrl+Y and Ctrl+Shift+Z do them again. Keys go through the window system's path,
+  // as a user's would, with a window shortcut on Ctrl+Z that must not take them.
+  void undoAndRedoByKeys() {
+    QMainWindow window;
+    TextPane* pane = new TextPane(*font_);
+    window.setCentralWidget(pane);
+    QAction* stray = window.addAction("stray");
+    stray->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    int strays = 0;
+    connect(stray, &QAction::triggered, [&] { ++strays; });
+    window.resize(400, 300);
+    pane->AppendLine("abc");
+    pane->AppendLine("def");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    pane->setFocus();
+    QWindow* w = window.windowHandle();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(w, k, mods); };
+    auto type = [&](const char* text) {
+      for (; *text; ++text) QTest::keyClick(w, *text);
+    };
+    const std::string original = "abc\r\ndef\r\n";
+
+    pane->SetSelection(3, 0);
+    type("xyz");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    QCOMPARE(Saved(*pane), std::string("abcx\r\ndef\r\n"));
+    QGuiApplication::clipboard()->setText("P\nQ");
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("abcxP\r\nQ\r\ndef\r\n"));
+    pane->SetSelection(0, 2);
+    key(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("cxP\r\nQ\r\ndef\r\n"));
+
+    const std::vector<std::string> back = {"abcxP\r\nQ\r\ndef\r\n", "abcx\r\ndef\r\n", "abcxyz\r\ndef\r\n", original};
+    for (const std::string& text : back) {
+      key(Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(Saved(*pane), text);
+    }
+    key(Qt::Key_Z, Qt::ControlModifier);  // nothing more to undo
+    QCOMPARE(Saved(*pane), original);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("abcxyz\r\ndef\r\n"));
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Saved(*pane), std::string("abcx\r\ndef\r\n"));
+    QCOMPARE(strays, 0);
+
+    // Select All and a key destroy the art no longer: its colours come back with it.
+    pane->ColourCharacter(1, 1, gw::MakeColor(10, 200, 30));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("q");
+    QCOMPARE(Saved(*pane), std::string("q"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("abcx\r\ndef\r\n"));
+    QCOMPARE(pane->Model().ColourAt(1, 1), gw::MakeColor(10, 200, 30));
+
+    // New art and a cleared pane replace the text as a whole: nothing to undo then.
+    gw::TextModel art;
+    art.AppendLine("new");
+    pane->ShowArt(art);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("new\r\n"));
+    QVERIFY(!pane->CanUndo());
+    type("k");
+    pane->Clear();
+    pane->AppendLine("after");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("after\r\n"));
+    QCOMPARE(strays, 0);
+  }
+
+  // The window's own zoom shortcuts (as a View menu gives them) and the pane's keys do not
+  // both act on one key press: with the pane focused one step is taken; elsewhere in the
+  // window the shortcut takes it.
+  void zoomKeysActOnce() {
+    QMainWindow window;
+    QWidget* central = new QWidget;
+    auto* layout = new QHBoxLayout(central);
+    QLineEdit* other = new QLineEdit;
+    TextPane* pane = new TextPane(*font_);
+    layout->addWidget(other);
+    layout->addWidget(pane);
+    window.setCentralWidget(central);
+    for (int i = 0; i < 300; ++i) pane->AppendLine(std::string(400, 'm'));
+    QAction* zoomOut = window.addAction("Zoom Out");
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(zoomOut, &QAction::triggered, pane, &TextPane::ZoomOut);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWindow* w = window.windowHandle();
+    pane->setFocus();
+    QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pane->Zoom(), std::sqrt(0.5));
+    other->setFocus();
+    QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pane->Zoom(), 0.5);
+    QVERIFY(other->text().isEmpty());
   }
 
   // An error in any of the pane's handlers ends that handler in the error box; the pane then

@@ -40,7 +40,7 @@ class UsageError : public std::runtime_error {
 // is none of bmp, jpg, jpeg, png (other than "-"), or a missing picture.
 CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
-// The usage text printed by --help and after a usage error.
+// The usage text printed by --help.
 std::string UsageText();
 
 }  // namespace gw::cli

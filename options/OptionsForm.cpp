@@ -60,12 +60,8 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   // The two tone modes sit beside Colour, the other switch of how characters are placed.
   fineTonesBox = new QCheckBox("Fine tones", client);
   fineTonesBox->setGeometry(24, 64, 88, 17);
-  fineTonesBox->setToolTip("Measure each character alone, anti-aliased, over its whole cell");
   ditherBox = new QCheckBox("Dither", client);
   ditherBox->setGeometry(200, 64, 72, 17);
-  ditherBox->setToolTip(
-      "Spread each pixel's error between its grey level and its character's brightness "
-      "to its neighbours");
 
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", client);
   BitBtn1->setGeometry(72, 280, 75, 25);

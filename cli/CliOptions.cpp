@@ -42,6 +42,12 @@ int ParsePercent(const std::string& option, const std::string& text, IntRange ra
   return negative ? -*value : *value;
 }
 
+Coverage ParseCoverage(const std::string& text) {
+  if (text == "design") return Coverage::kDesign;
+  if (text == "grey") return Coverage::kGrey;
+  throw UsageError("--coverage: unknown table '" + text + "' (grey or design)");
+}
+
 OutputFormat ParseFormat(const std::string& text) {
   if (text == "text") return OutputFormat::kText;
   if (text == "cp1252") return OutputFormat::kCp1252;
@@ -73,9 +79,10 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 }
 
 // The options, for suggestions; the short forms are -o, -f and -h.
-constexpr std::string_view kLongOptions[] = {
-    "--output",   "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink", "--invert",
-    "--contrast", "--chars",  "--seed",  "--table",  "--help",        "--version", "--threads", "--no-autorotate"};
+constexpr std::string_view kLongOptions[] = {"--output",        "--format",   "--width",  "--height",   "--cell-aspect",
+                                             "--hshrink",       "--vshrink",  "--invert", "--contrast", "--chars",
+                                             "--seed",          "--table",    "--help",   "--version",  "--threads",
+                                             "--no-autorotate", "--coverage", "--dither"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -195,6 +202,11 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--no-autorotate") {
       flag();
       o.autorotate = false;
+    } else if (name == "--coverage") {
+      o.values.coverage = ParseCoverage(value());
+    } else if (name == "--dither") {
+      flag();
+      o.values.dither = true;
     } else if (name == "--contrast") {
       o.values.contrast = ParsePercent(name, value(), kContrastRange);
     } else if (name == "--chars") {
@@ -239,7 +251,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage: glyphweave-cli [OPTIONS] PICTURE\n"
-         "       glyphweave-cli --table [--chars TEXT]\n"
+         "       glyphweave-cli --table [--chars TEXT] [--coverage TABLE]\n"
          "Turns a BMP, JPEG, PNG or WebP picture into text art, one character per pixel of the\n"
          "picture as shrunk. PICTURE - reads the picture from standard input, its kind told by its\n"
          "first bytes. Transparent parts of a PNG or WebP picture are put onto white. A JPEG is\n"
@@ -250,9 +262,11 @@ std::string UsageText() {
          "                        cp1252: Windows-1252, CR LF after every line\n"
          "                        ansi: UTF-8 with 24-bit terminal colours\n"
          "                        html: a standalone HTML page in colour\n"
-         "      --width COLS      at most COLS characters a line: the largest horizontal ratio\n"
-         "                        that fits; the vertical one keeps the picture's proportions\n"
-         "      --height ROWS     at most ROWS lines, likewise (both: each bounds its own side)\n"
+         "      --width COLS      exactly COLS characters a line; the number of lines keeps the\n"
+         "                        picture's proportions. A picture narrower than COLS pixels is\n"
+         "                        not enlarged: it keeps one character per pixel\n"
+         "      --height ROWS     exactly ROWS lines, likewise (both: each sets its own side); a\n"
+         "                        picture of fewer rows is not enlarged"
          "      --cell-aspect R   a character cell's height over its width, for keeping the\n"
          "                        proportions (default 2, a terminal's; the window's is 1.375)\n"
          "      --hshrink P       horizontal shrink ratio, whole percent 1..100 (default 100)\n"
@@ -261,12 +275,18 @@ std::string UsageText() {
          "      --invert          light text on a dark background: the character for grey g is\n"
          "                        the one for 255 - g (colours stay as they are)\n"
          "      --no-autorotate   convert a JPEG as it is stored, ignoring its EXIF orientation\n"
+         "      --coverage TABLE  how the characters' brightness is measured: design (default),\n"
+         "                        black pixels of the whole text drawn at once; grey, each\n"
+         "                        character alone, anti-aliased, over its whole cell (finer tones)\n"
+         "      --dither          spread each pixel's error between its grey level and its\n"
+         "                        character's brightness to its neighbours (Floyd-Steinberg)\n"
          "      --chars TEXT      the available characters (each must exist in Windows-1252);\n"
          "                        default: the 97 characters of the options window\n"
          "      --seed N          seed of the random choice among equally near characters\n"
          "                        (default: from the clock)\n"
          "      --threads N       use N cores (1 or 2; default: 2 where the machine has them)\n"
-         "      --table           print the character table instead of converting\n"
+         "      --table           print the character table (of the chosen --coverage) instead\n"
+         "                        of converting\n"
          "  -h, --help            show this help\n"
          "      --version         show the version\n"
          "\n"

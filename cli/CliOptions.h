@@ -41,7 +41,7 @@ class UsageError : public std::runtime_error {
 // tells no kind this program reads (other than "-"), or a missing picture.
 CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
-// The usage text printed by --help and after a usage error.
+// The usage text printed by --help.
 std::string UsageText();
 
 }  // namespace gw::cli

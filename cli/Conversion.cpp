@@ -30,6 +30,10 @@ void TellFontSubstitution(const GlyphRasteriser& font) {
     std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFace(), font.FaceName()) << '\n';
 }
 
+Smoothing SmoothingFor(const Settings& settings) {
+  return settings.coverage == Coverage::kGrey ? Smoothing::kAlsoSmooth : Smoothing::kMonochromeOnly;
+}
+
 class OutputSink : public LineSink {
  public:
   OutputSink(TextOutput& out, std::string title) : out_(out), title_(std::move(title)) {}
@@ -56,18 +60,26 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
   std::optional<GlyphRasteriser> font;
   ConvertRows(*source, settings,
               [&]() -> const GlyphRasteriser& {
-                const GlyphRasteriser& loaded = font.emplace(settings.availableCharacters);
+                const GlyphRasteriser& loaded =
+                    font.emplace(settings.availableCharacters, 11, 96, SmoothingFor(settings));
                 TellFontSubstitution(loaded);
                 return loaded;
               },
               sink, random, {run.parallelism, nullptr});
 }
 
-std::string CharTableText(const std::string& chars) {
-  const GlyphRasteriser font(chars);
+std::string CharTableText(const std::string& chars, Coverage coverage) {
+  const GlyphRasteriser font(chars, 11, 96,
+                             coverage == Coverage::kGrey ? Smoothing::kAlsoSmooth : Smoothing::kMonochromeOnly);
   TellFontSubstitution(font);
-  const TCharTable table = InitializeCharData(chars, font);
-  const std::vector<int> ink = MeasureInk(chars, font);
+  const TCharTable table = BuildCharTable(coverage, chars, font);
+  std::vector<std::int64_t> ink;
+  if (coverage == Coverage::kGrey) {
+    ink = MeasureSmoothInk(chars, font);
+  } else {
+    const std::vector<int> black = MeasureInk(chars, font);
+    ink.assign(black.begin(), black.end());
+  }
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text;
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -27,9 +27,10 @@ struct RunParameters {
 // output format decides the colour.
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out);
 
-// The character table of `chars`, one line per entry: index, the byte as two hex digits, the
-// ink pixel count, the Coverage (the shortest text that reads back as the same double) and the
+// The character table of `chars` in the chosen coverage, one line per entry: index, the byte
+// as two hex digits, the ink (black pixels; for grey, the sum of the anti-aliased cover, 255 a
+// pixel), the Coverage (the shortest text that reads back as the same double) and the
 // Brightness, separated by tabs.
-std::string CharTableText(const std::string& chars);
+std::string CharTableText(const std::string& chars, Coverage coverage = Coverage::kDesign);
 
 }  // namespace gw::cli

@@ -28,7 +28,7 @@ int Run(const gw::cli::CliOptions& o) {
   OutputTarget target(o.output);
   interrupts.RemoveOnInterrupt([&] { return target.MakeTemporary(); });
   if (o.table) {
-    const std::string text = CharTableText(o.values.availableCharacters);
+    const std::string text = CharTableText(o.values.availableCharacters, o.values.coverage);
     target.Write(text.data(), text.size());
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
     options = gw::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.help && !options.version) UseTerminals(options);
   } catch (const gw::cli::UsageError& e) {
-    std::cerr << "glyphweave-cli: " << e.what() << "\n\n" << gw::cli::UsageText();
+    // The reason alone, where it is seen, and where to read more: the whole usage text would
+    // bury it.
+    std::cerr << "glyphweave-cli: " << e.what() << "\nTry 'glyphweave-cli --help' for more information.\n";
     return kUsage;
   }
   if (options.help) {

@@ -41,6 +41,10 @@ class TOptionsForm : public TForm {
   TSpinEdit* SpinEdit1;
   TSpinEdit* SpinEdit2;
   TSpinEdit* SpinEdit3;
+  // Beyond the designed controls, in the Colour row: the grey-measured character table and
+  // error diffusion, both off at start.
+  QCheckBox* fineTonesBox;
+  QCheckBox* ditherBox;
 
   void FormActivate();
   void BitBtn1Click();
@@ -62,6 +66,8 @@ class TOptionsForm : public TForm {
   std::uint8_t SavedHShrink = 0;
   std::uint8_t SavedVShrink = 0;
   std::uint8_t SavedContrast = 0;
+  bool savedFineTones = false;
+  bool savedDither = false;
   bool activated_ = false;
 };
 

@@ -220,6 +220,30 @@ std::string VersionOf(FT_Face face) {
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO;
 
+// The glyphs once more in 256 levels of coverage, at the size already set: the same outlines
+// and hinting target as the monochrome ones, so they sit in the same cells.
+void RenderSmooth(FT_Face face, const std::bitset<256>& bytes, std::array<SmoothGlyph, 256>& out) {
+  for (int b = 0; b < 256; ++b) {
+    if (!bytes[std::size_t(b)]) continue;
+    SmoothGlyph& g = out[std::size_t(b)];
+    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(Cp1252ToUnicode(std::uint8_t(b))));
+    if (FT_Load_Glyph(face, index, kLoadFlags) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) continue;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = int(bm.width);
+    g.rows = int(bm.rows);
+    g.cover.assign(std::size_t(g.width) * std::size_t(g.rows), 0);
+    const int levels = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+    for (int y = 0; y < g.rows; ++y) {
+      const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
+      for (int x = 0; x < g.width; ++x) g.cover[std::size_t(y) * g.width + x] = std::uint8_t(row[x] * 255 / levels);
+    }
+  }
+}
+
 int HintedAdvance(FT_Face face) {
   const FT_UInt index = FT_Get_Char_Index(face, 'M');
   if (FT_Load_Glyph(face, index, kLoadFlags)) return -1;
@@ -247,14 +271,15 @@ std::string FaceFromWholeConfiguration(const char* family) {
 }  // namespace detail
 
 GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch, const std::string& preferredFamily)
-    : GlyphRasteriser(Selection{std::bitset<256>().set()}, charHeight, pixelsPerInch, preferredFamily) {}
+    : GlyphRasteriser(Selection{std::bitset<256>().set(), true}, charHeight, pixelsPerInch, preferredFamily) {}
 
-GlyphRasteriser::GlyphRasteriser(std::string_view bytes, int charHeight, int pixelsPerInch)
-    : GlyphRasteriser(Selection{BytesOf(bytes)}, charHeight, pixelsPerInch, kPreferredFamily) {}
+GlyphRasteriser::GlyphRasteriser(std::string_view bytes, int charHeight, int pixelsPerInch, Smoothing smoothing)
+    : GlyphRasteriser(Selection{BytesOf(bytes), smoothing == Smoothing::kAlsoSmooth}, charHeight, pixelsPerInch,
+                      kPreferredFamily) {}
 
 GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixelsPerInch,
                                  const std::string& preferredFamily)
-    : preferred_(preferredFamily), rasterised_(selection.bytes) {
+    : preferred_(preferredFamily), rasterised_(selection.bytes), smoothed_(selection.smooth) {
   cellWidth_ = int(std::lround(double(charHeight) * 72.0 / double(pixelsPerInch)));
   FtLibrary ft;
   const FaceFile file = ChooseFace(ft.lib, Wanted(preferred_), substituted_);
@@ -319,6 +344,13 @@ GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixels
       for (int x = 0; x < g.width; ++x) g.ink[std::size_t(y) * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
   }
+  if (smoothed_) RenderSmooth(face, rasterised_, smooth_);
+}
+
+const SmoothGlyph& GlyphRasteriser::Smooth(std::uint8_t byte) const {
+  if (!smoothed_ || !rasterised_[byte])
+    throw std::logic_error("the smooth glyph of byte " + std::to_string(byte) + " was not rendered");
+  return smooth_[byte];
 }
 
 GlyphRasteriser::~GlyphRasteriser() = default;

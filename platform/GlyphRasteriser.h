@@ -22,6 +22,18 @@ struct GlyphMask {
   std::vector<std::uint8_t> ink;  // rows x width, 1 = ink, 0 = paper
 };
 
+// One glyph rendered anti-aliased, relative to the pen position on the baseline.
+struct SmoothGlyph {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> cover;  // rows x width, 0 = paper to 255 = full ink
+};
+
+// Whether a rasteriser also renders its glyphs anti-aliased (for measuring true mean ink).
+enum class Smoothing { kMonochromeOnly, kAlsoSmooth };
+
 // A 1-byte-per-pixel canvas, 0 = paper (white), 1 = ink (black).
 struct InkCanvas {
   int width = 0;
@@ -52,7 +64,8 @@ class GlyphRasteriser {
   // nothing else (the terminal tool measures its characters and draws no text); those glyphs
   // are the same as in a rasteriser of every byte. Glyph() and DrawText() of any other byte
   // fail with std::logic_error.
-  GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96);
+  GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96,
+                  Smoothing smoothing = Smoothing::kMonochromeOnly);
   ~GlyphRasteriser();
   GlyphRasteriser(const GlyphRasteriser&) = delete;
   GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;
@@ -85,6 +98,11 @@ class GlyphRasteriser {
   // The glyph of a Windows-1252 byte.
   const GlyphMask& Glyph(std::uint8_t byte) const;
 
+  // The anti-aliased glyph of a Windows-1252 byte, hinted like the monochrome one and at the
+  // same size. A rasteriser of every byte has them all; one of some bytes only where it was
+  // made with Smoothing::kAlsoSmooth (else std::logic_error).
+  const SmoothGlyph& Smooth(std::uint8_t byte) const;
+
   // Draws a line of Windows-1252 text in ink on the canvas, opaque: the character cells
   // (advance x line height, from the top of the line) are painted paper first. (x, y) is the
   // top-left corner of the first cell; parts outside the canvas are clipped.
@@ -93,6 +111,7 @@ class GlyphRasteriser {
  private:
   struct Selection {
     std::bitset<256> bytes;
+    bool smooth = false;
   };
   GlyphRasteriser(Selection selection, int charHeight, int pixelsPerInch, const std::string& preferredFamily);
 
@@ -110,6 +129,8 @@ class GlyphRasteriser {
   bool substituted_ = false;
   std::array<GlyphMask, 256> glyphs_;
   std::bitset<256> rasterised_;
+  std::array<SmoothGlyph, 256> smooth_;
+  bool smoothed_ = false;
 };
 
 namespace detail {

@@ -36,7 +36,7 @@ struct StatusCase {
 };
 
 TEST_F(CommandLine, ExitStatusesAndMessages) {
-  const std::string usage = "Usage: glyphweave-cli";
+  const std::string tryHelp = "Try 'glyphweave-cli --help' for more information.\n";
   const StatusCase cases[] = {
       {{"PIC", "--seed", "1"}, 0, ""},
       {{"--hshrink", "100", "--vshrink=100", "--contrast", "0", "-fcp1252", "PIC"}, 0, ""},
@@ -81,6 +81,8 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--chars", "   ", "PIC"}, 1, "glyphweave-cli: Invalid floating point operation.\n"},
       {{"--chars", "", "PIC"}, 1, "There are no available characters to draw with."},
       {{"--vshrink", "50", "PIC"}, 1, "glyphweave-cli: Scan line index out of range.\n"},
+      {{"--coverage", "fine", "PIC"}, 2, "--coverage: unknown table 'fine' (grey or design)"},
+      {{"--dither=yes", "PIC"}, 2, "--dither: takes no value"},
       // The shrink comes before the table in a run, so its error is the one shown.
       {{"--vshrink", "50", "--chars", " ", "PIC"}, 1, "Scan line index out of range."},
       {{"--chars", "", "DIR/empty.bmp"}, 0, ""},
@@ -110,10 +112,13 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
     if (c.status != 0) {
       EXPECT_EQ(r.out, "") << shown;
     }
-    // A usage error says why in one line and then shows the usage; other failures do not.
-    EXPECT_EQ(r.err.find(usage) != std::string::npos, c.status == 2) << shown;
+    // A usage error says why in one line and then where to read more, no more; other failures
+    // say nothing of the help.
+    EXPECT_EQ(r.err.find("--help") != std::string::npos, c.status == 2) << shown;
     if (c.status == 2) {
-      EXPECT_EQ(r.err.find('\n'), r.err.find("\n\n" + usage)) << shown;
+      EXPECT_TRUE(r.err.starts_with("glyphweave-cli: ")) << shown << r.err;
+      EXPECT_EQ(r.err.find('\n') + 1, r.err.size() - tryHelp.size()) << shown << r.err;
+      EXPECT_TRUE(r.err.ends_with(tryHelp)) << shown << r.err;
     }
   }
   if (corpusCases) GW_REQUIRE_CORPUS();
@@ -126,10 +131,28 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_TRUE(r.out.starts_with("Usage: glyphweave-cli [OPTIONS] PICTURE\n")) << r.out;
     EXPECT_EQ(r.err, "");
     // Every option is listed, examples show it in use, and PNG's transparency is explained.
-    for (const char* shown :
-         {"--output", "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink", "--contrast",
-          "--invert", "--chars", "--seed", "--table", "--help", "--version", "\nExamples:\n",
-          "  glyphweave-cli photo.jpg ", "| glyphweave-cli", "onto white", "Exit status"})
+    for (const char* shown : {"--output",
+                              "--format",
+                              "--width",
+                              "--height",
+                              "--cell-aspect",
+                              "--hshrink",
+                              "--vshrink",
+                              "--contrast",
+                              "--invert",
+                              "--chars",
+                              "--seed",
+                              "--table",
+                              "--help",
+                              "--version",
+                              "--coverage",
+                              "--dither",
+                              "not enlarged",
+                              "\nExamples:\n",
+                              "  glyphweave-cli photo.jpg ",
+                              "| glyphweave-cli",
+                              "onto white",
+                              "Exit status"})
       EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
   }
   const CliResult v = RunCli({"--version"});

@@ -156,8 +156,9 @@ std::string FaceFromWholeConfiguration(const char* family) {
 GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch, const std::string& preferredFamily)
     : GlyphRasteriser(Selection{std::bitset<256>().set()}, charHeight, pixelsPerInch, preferredFamily) {}
 
-GlyphRasteriser::GlyphRasteriser(std::string_view bytes, int charHeight, int pixelsPerInch)
-    : GlyphRasteriser(Selection{BytesOf(bytes)}, charHeight, pixelsPerInch, kPreferredFamily) {}
+GlyphRasteriser::GlyphRasteriser(std::string_view bytes, int charHeight, int pixelsPerInch,
+                                 const std::string& preferredFamily)
+    : GlyphRasteriser(Selection{BytesOf(bytes)}, charHeight, pixelsPerInch, preferredFamily) {}
 
 GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixelsPerInch,
                                  const std::string& preferredFamily)

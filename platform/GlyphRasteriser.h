@@ -45,7 +45,8 @@ class GlyphRasteriser {
   // nothing else (the terminal tool measures its characters and draws no text); those glyphs
   // are the same as in a rasteriser of every byte. Glyph() and DrawText() of any other byte
   // fail with std::logic_error.
-  GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96);
+  GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96,
+                  const std::string& preferredFamily = kPreferredFamily);
   ~GlyphRasteriser();
   GlyphRasteriser(const GlyphRasteriser&) = delete;
   GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;

@@ -73,9 +73,10 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 }
 
 // The options, for suggestions; the short forms are -o, -f and -h.
-constexpr std::string_view kLongOptions[] = {"--output",  "--format",  "--width",  "--height",   "--cell-aspect",
-                                             "--hshrink", "--vshrink", "--invert", "--contrast", "--chars",
-                                             "--seed",    "--table",   "--help",   "--version",  "--threads"};
+constexpr std::string_view kLongOptions[] = {"--output",  "--format",   "--width",  "--height",   "--cell-aspect",
+                                             "--hshrink", "--vshrink",  "--invert", "--contrast", "--chars",
+                                             "--seed",    "--table",    "--help",   "--version",  "--threads",
+                                             "--font",    "--font-size"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -190,6 +191,11 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       const auto seed = ParseWhole<std::uint64_t>(text);
       if (!seed) throw UsageError("--seed: '" + text + "' is not a whole number from 0 to 18446744073709551615");
       o.seed = *seed;
+    } else if (name == "--font") {
+      o.fontFamily = value();
+      if (o.fontFamily.empty()) throw UsageError("--font: the font name is empty");
+    } else if (name == "--font-size") {
+      o.fontSize = ParsePercent(name, value(), kCharHeightRange);
     } else if (name == "--threads") {
       o.threads = ParsePercent(name, value(), kThreadsRange);
     } else if (name == "--table") {
@@ -226,7 +232,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage: glyphweave-cli [OPTIONS] PICTURE\n"
-         "       glyphweave-cli --table [--chars TEXT]\n"
+         "       glyphweave-cli --table [--chars TEXT] [--font NAME] [--font-size PX]\n"
          "Turns a BMP, JPEG or PNG picture into text art, one character per pixel of the picture\n"
          "as shrunk. PICTURE - reads the picture from standard input, its kind told by its first\n"
          "bytes. Transparent parts of a PNG picture are put onto white.\n"
@@ -248,6 +254,9 @@ std::string UsageText() {
          "                        the one for 255 - g (colours stay as they are)\n"
          "      --chars TEXT      the available characters (each must exist in Windows-1252);\n"
          "                        default: the 97 characters of the options window\n"
+         "      --font NAME       measure the characters in the installed fixed-pitch font NAME\n"
+         "                        (default: Liberation Mono, the window's)\n"
+         "      --font-size PX    ... at a character height of PX pixels, 6..48 (default 11)\n"
          "      --seed N          seed of the random choice among equally near characters\n"
          "                        (default: from the clock)\n"
          "      --threads N       use N cores (1 or 2; default: 2 where the machine has them)\n"

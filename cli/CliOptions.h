@@ -23,6 +23,10 @@ struct CliOptions {
   // How many cores a run may use: 1 keeps it on one; the machine's, unless given.
   int threads = 0;
   std::optional<std::uint64_t> seed;
+  // --font and --font-size: the fixed-pitch family (empty: the text pane's own) and the
+  // character height in pixels that the characters are measured at.
+  std::string fontFamily;
+  int fontSize = kDesignedCharHeight;
   bool table = false;
   bool help = false;
   bool version = false;

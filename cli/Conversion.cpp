@@ -30,6 +30,16 @@ void TellFontSubstitution(const GlyphRasteriser& font) {
     std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFamily(), font.FamilyName()) << '\n';
 }
 
+// The font the characters are measured in. One asked for by name must be there: a stand-in
+// would give other art than the one asked for, where the default face only has a notice.
+const GlyphRasteriser& MakeFont(std::optional<GlyphRasteriser>& font, const std::string& chars,
+                                const std::string& family, int size) {
+  const GlyphRasteriser& made = font.emplace(chars, size, 96, family.empty() ? std::string(kPreferredFamily) : family);
+  if (!family.empty() && made.Substituted()) throw FontNotInstalled(family);
+  TellFontSubstitution(made);
+  return made;
+}
+
 class OutputSink : public LineSink {
  public:
   OutputSink(TextOutput& out, std::string title) : out_(out), title_(std::move(title)) {}
@@ -56,16 +66,14 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
   std::optional<GlyphRasteriser> font;
   ConvertRows(*source, settings,
               [&]() -> const GlyphRasteriser& {
-                const GlyphRasteriser& loaded = font.emplace(settings.availableCharacters);
-                TellFontSubstitution(loaded);
-                return loaded;
+                return MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize);
               },
               sink, random, {run.parallelism, nullptr});
 }
 
-std::string CharTableText(const std::string& chars) {
-  const GlyphRasteriser font(chars);
-  TellFontSubstitution(font);
+std::string CharTableText(const std::string& chars, const std::string& fontFamily, int fontSize) {
+  std::optional<GlyphRasteriser> made;
+  const GlyphRasteriser& font = MakeFont(made, chars, fontFamily, fontSize);
   const TCharTable table = InitializeCharData(chars, font);
   const std::vector<int> ink = MeasureInk(chars, font);
   static constexpr char kHex[] = "0123456789ABCDEF";

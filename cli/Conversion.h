@@ -19,6 +19,10 @@ struct RunParameters {
   Settings values;
   OutputSize size;
   Parallelism parallelism = Parallelism::Serial();
+  // The font the characters are measured in: a fixed-pitch family (empty: the text pane's own)
+  // at a character height in pixels.
+  std::string fontFamily;
+  int fontSize = kDesignedCharHeight;
 };
 
 // Gives the same lines, characters and colours as the window's run on the same picture,
@@ -29,6 +33,7 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
 // The character table of `chars`, one line per entry: index, the byte as two hex digits, the
 // ink pixel count, the Coverage (the shortest text that reads back as the same double) and the
 // Brightness, separated by tabs.
-std::string CharTableText(const std::string& chars);
+std::string CharTableText(const std::string& chars, const std::string& fontFamily = "",
+                          int fontSize = kDesignedCharHeight);
 
 }  // namespace gw::cli

@@ -129,7 +129,7 @@ class TMainForm : public TForm {
   // Whether a conversion runs whose art is still to come.
   bool Converting() const { return run_ != nullptr; }
   // Quick changes within this time make one live conversion.
-  static constexpr int kLiveDelayMs = 30;
+  static constexpr int kLiveDelayMs = 15;
   // A run lasting longer than this shows its progress (250 ms unless set).
   void SetProgressDelay(int ms) { progressDelayMs_ = ms; }
 

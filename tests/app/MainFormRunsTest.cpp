@@ -101,15 +101,21 @@ class MainFormRunsTest : public QObject {
     QTest::addColumn<bool>("colour");
     QTest::addColumn<int>("shrink");
     QTest::addColumn<int>("contrast");
-    QTest::newRow("plain") << false << 100 << 0;
-    QTest::newRow("coloured") << true << 100 << 0;
-    QTest::newRow("coloured, shrunk, contrast") << true << 37 << 40;
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("plain") << false << 100 << 0 << 300 << 200;
+    QTest::newRow("coloured") << true << 100 << 0 << 300 << 200;
+    QTest::newRow("coloured, shrunk, contrast") << true << 37 << 40 << 300 << 200;
+    // Large enough to be read in two parts, one of them on a thread of its own.
+    QTest::newRow("shrunk, read in two parts") << true << 13 << 0 << 1300 << 900;
   }
   void artAsideIsTheSerialEnginesForTheSameSeed() {
     QFETCH(bool, colour);
     QFETCH(int, shrink);
     QFETCH(int, contrast);
-    form->LoadPicture(Picture(300, 200));
+    QFETCH(int, width);
+    QFETCH(int, height);
+    form->LoadPicture(Picture(width, height));
     OptionsForm->CheckBox1->setChecked(colour);
     OptionsForm->SpinEdit1->SetValue(shrink);
     OptionsForm->SpinEdit2->SetValue(shrink);

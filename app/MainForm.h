@@ -3,10 +3,15 @@
 // change of size; and the commands of the menu and the button.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "convert/ConvertRun.h"
 #include "picture/Picture.h"
@@ -17,10 +22,12 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 class QPushButton;
 
 namespace gw {
 
+class ArtRun;
 class TextPane;
 class TImage;
 class TOpenPictureDialog;
@@ -52,8 +59,19 @@ class TMainForm : public TForm {
   QAction* Options1;
   QAction* N1;
   QAction* Exit1;
+  QMenu* View1;
+  QAction* LiveUpdate1;
+  QAction* FitPicture1;
+  QAction* Font1;
+  QAction* N2;
+  QAction* ZoomIn1;
+  QAction* ZoomOut1;
+  QAction* ActualSize1;
   QMenu* Help1;
   QAction* About1;
+  // A thin bar under the panes, shown while a conversion that has lasted more than a moment
+  // runs: how many of its lines are made.
+  QProgressBar* ConvertProgress;
 
   // The picture pane's width over the window's outer width, kept through every resize.
   double ScrollBoxRatio = 0.0;
@@ -68,17 +86,58 @@ class TMainForm : public TForm {
   void LoadPicture1Click();
   void SaveText1Click();
   void ConvertButtonClick();
+  void LiveUpdate1Click();
+  void FitPicture1Click();
+  void Font1Click();
+  void ZoomIn1Click();
+  void ZoomOut1Click();
+  void ActualSize1Click();
 
   // The commands' work once a file name is known.
   void LoadPicture(const QString& path);
   void SaveText(const QString& path);
+  // The pane's font from now on, and the one the next conversion measures with: the
+  // fixed-pitch family at a character height of `charHeight` pixels. A font that cannot be
+  // made is an error, and the font stays as it was.
+  void SetFont(const std::string& family, int charHeight);
+
+  // Live Update follows the options window's changes from here on. Start-up makes the main
+  // window before the options window, so this is called once both exist.
+  void FollowOptions();
+
+  // A font and size the user chose.
+  struct FontChoice {
+    std::string family;
+    int charHeight = 11;
+  };
 
   // Where the commands get their file names: the file dialogs, unless replaced. Nothing
   // means the user cancelled.
   std::function<std::optional<QString>()> AskPictureFile;
   std::function<std::optional<QString>()> AskTextFile;
+  // Where Font... gets its choice: the font dialog, unless replaced.
+  std::function<std::optional<FontChoice>()> AskFont;
 
   const TPicture& Picture() const { return *picture_; }
+  const GlyphRasteriser& Font() const { return *font_; }
+  // As a run holds them.
+  std::shared_ptr<const TPicture> SharedPicture() const { return picture_; }
+  std::shared_ptr<const GlyphRasteriser> SharedFont() const { return font_; }
+  // Puts the generator the conversions draw from at a known start, where FormCreate seeds it
+  // from the clock: for replaying a session.
+  void SeedRandom(std::uint64_t seed) { random_.emplace(seed); }
+  // Whether a conversion runs whose art is still to come.
+  bool Converting() const { return run_ != nullptr; }
+  // Quick changes within this time make one live conversion.
+  static constexpr int kLiveDelayMs = 15;
+  // A run lasting longer than this shows its progress (250 ms unless set).
+  void SetProgressDelay(int ms) { progressDelayMs_ = ms; }
+
+ signals:
+  // A conversion started (and any before it was stopped).
+  void ConversionStarted();
+  // A conversion ended and its art, if any, is shown (after its error box, if it failed).
+  void ConversionEnded();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -94,10 +153,21 @@ class TMainForm : public TForm {
   void UpdateActions();
   std::optional<QString> RunPictureDialog();
   std::optional<QString> RunSaveDialog();
+  void BuildViewMenu();
+  // Conversions run aside, one whose art is to be shown at a time: starting one stops the one
+  // before, which ends on its own thread and is let go of when it says so.
+  void StartConversion();
+  void StopConversion();
+  void RunEnded(std::uint64_t id);
+  void ShowProgress();
+  void OptionsChanged();
+  void LiveConvert();
 
   TOptionsForm& options_;
   TAboutBox& about_;
-  GlyphRasteriser font_;
+  // Shared with the runs that measure with it: a new font replaces it without touching theirs.
+  std::shared_ptr<const GlyphRasteriser> font_ = std::make_shared<const GlyphRasteriser>();
+  int fontHeight_ = kDesignedCharHeight;  // the character height font_ was made at, in pixels
   // Never changed once made: the image control shows it without a copy, and a load makes
   // a new one.
   std::shared_ptr<const TPicture> picture_ = std::make_shared<const TPicture>();
@@ -106,7 +176,14 @@ class TMainForm : public TForm {
   QString lastTextName_;
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
-  bool converting_ = false;
+  std::unique_ptr<ArtRun> run_;
+  // Stopped runs whose threads have not yet said that they ended.
+  std::vector<std::unique_ptr<ArtRun>> stopping_;
+  std::uint64_t nextRunId_ = 1;
+  QElapsedTimer runClock_;
+  int progressDelayMs_ = 250;
+  QTimer progressTimer_;
+  QTimer liveTimer_;
 };
 
 // The one main window of the program, while TForms keeps it.

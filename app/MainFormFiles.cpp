@@ -1,5 +1,5 @@
-// The main window's commands on files and the conversion: Load Picture (also by dropping a
-// file on the window), Save Text and Convert.
+// The main window's commands on files: Load Picture (also by dropping a file on the window)
+// and Save Text; Convert hands over to the runs (MainFormRuns.cpp).
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,7 +18,6 @@
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
 #include "picture/PictureFile.h"
-#include "text/ArtSink.h"
 #include "widgets/GuardedConnect.h"
 #include "widgets/ScrollBox.h"
 
@@ -55,6 +54,8 @@ void TMainForm::LoadPicture(const QString& path) {
   CenterImage();
   loaded_ = true;
   UpdateActions();
+  // With Live Update on, a loaded picture is converted as it comes.
+  if (LiveUpdate1->isChecked()) StartConversion();
 }
 
 void TMainForm::ShowPicture() { Image1->SetPicture(PictureImage(picture_)); }
@@ -88,35 +89,7 @@ std::optional<QString> TMainForm::RunSaveDialog() {
   return lastTextName_;
 }
 
-void TMainForm::ConvertButtonClick() {
-  converting_ = true;
-  UpdateActions();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // Also after a failed run the button works again: the picture is still there to convert.
-  struct Finish {
-    TMainForm& form;
-    ~Finish() {
-      QApplication::restoreOverrideCursor();
-      form.converting_ = false;
-      form.UpdateActions();
-    }
-  } finish{*this};
-  const Settings settings = options_.CurrentSettings();
-  // The run reads the picture's rows as the working bitmap would hold them, without the copy.
-  PictureRows rows(*picture_);
-  TextModel art;
-  ArtSink sink(art);
-  try {
-    ConvertRows(rows, settings, [this]() -> const GlyphRasteriser& { return font_; }, sink, *random_,
-                {Parallelism::OfMachine(), nullptr});
-  } catch (...) {
-    // An error once the art has begun leaves the lines made so far on show; one before it
-    // leaves the earlier text.
-    if (sink.Begun()) RichEdit1->ShowArt(art);
-    throw;
-  }
-  RichEdit1->ShowArt(art);
-}
+void TMainForm::ConvertButtonClick() { StartConversion(); }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
   if (DroppedFile(event->mimeData())) event->acceptProposedAction();

@@ -18,24 +18,8 @@
 
 namespace gw {
 
-TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
-    : QAbstractScrollArea(parent),
-      font_(&font),
-      advance_(font.Advance()),
-      lineHeight_(font.LineHeight()),
-      ascent_(font.Ascent()) {
-  for (int b = 0; b < 256; ++b) {
-    const GlyphMask& g = font.Glyph(std::uint8_t(b));
-    Mask& m = masks_[std::size_t(b)];
-    m.left = g.left;
-    m.top = g.top;
-    m.alpha = QImage(std::max(g.width, 0), std::max(g.rows, 0), QImage::Format_Alpha8);
-    for (int y = 0; y < g.rows; ++y) {
-      uchar* row = m.alpha.scanLine(y);
-      for (int x = 0; x < g.width; ++x)
-        row[x] = g.ink[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] ? 255 : 0;
-    }
-  }
+TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent) : QAbstractScrollArea(parent) {
+  SetFont(font);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFocusPolicy(Qt::StrongFocus);
@@ -60,6 +44,34 @@ TextPane::~TextPane() {
   // The clipboard outlives the pane, and may be asked for its data until the program's very
   // end (a clipboard manager takes it over at exit).
   DetachOffers();
+}
+
+void TextPane::SetFont(const GlyphRasteriser& font) {
+  font_ = &font;
+  advance_ = font.Advance();
+  lineHeight_ = font.LineHeight();
+  ascent_ = font.Ascent();
+  for (int b = 0; b < 256; ++b) {
+    const GlyphMask& g = font.Glyph(std::uint8_t(b));
+    Mask& m = masks_[std::size_t(b)];
+    m.left = g.left;
+    m.top = g.top;
+    m.alpha = QImage(std::max(g.width, 0), std::max(g.rows, 0), QImage::Format_Alpha8);
+    for (int y = 0; y < g.rows; ++y) {
+      uchar* row = m.alpha.scanLine(y);
+      for (int x = 0; x < g.width; ++x)
+        row[x] = g.ink[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] ? 255 : 0;
+    }
+  }
+  // The zoomed glyphs, the coverage grid and the reduced levels were made from the old masks
+  // and cells.
+  scaledFor_ = 0;
+  coverNx_ = coverNy_ = 0;
+  cover_.clear();
+  ArtChanged();
+  goalX_ = -1;
+  Schedule();
+  viewport()->update();
 }
 
 bool TextPane::event(QEvent* e) {

@@ -31,9 +31,13 @@ class TextPane : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  // The rasteriser is shared with the character table and must outlive the pane.
+  // The pane takes its glyphs from the rasteriser the character table measures with; it
+  // keeps a copy, so the rasteriser need not outlive it.
   explicit TextPane(const GlyphRasteriser& font, QWidget* parent = nullptr);
   ~TextPane() override;
+
+  // Draws the text in another font from now on; the text, its colours and the selection stay.
+  void SetFont(const GlyphRasteriser& font);
 
   // A conversion's art takes the place of the text and the selection; `art` gets the text
   // shown until now. The view goes back to the top left, then to the

@@ -82,7 +82,7 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 constexpr std::string_view kLongOptions[] = {"--output",        "--format",   "--width",  "--height",   "--cell-aspect",
                                              "--hshrink",       "--vshrink",  "--invert", "--contrast", "--chars",
                                              "--seed",          "--table",    "--help",   "--version",  "--threads",
-                                             "--no-autorotate", "--coverage", "--dither"};
+                                             "--no-autorotate", "--coverage", "--dither", "--font",     "--font-size"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -216,6 +216,11 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       const auto seed = ParseWhole<std::uint64_t>(text);
       if (!seed) throw UsageError("--seed: '" + text + "' is not a whole number from 0 to 18446744073709551615");
       o.seed = *seed;
+    } else if (name == "--font") {
+      o.fontFamily = value();
+      if (o.fontFamily.empty()) throw UsageError("--font: the font name is empty");
+    } else if (name == "--font-size") {
+      o.fontSize = ParsePercent(name, value(), kCharHeightRange);
     } else if (name == "--threads") {
       o.threads = ParsePercent(name, value(), kThreadsRange);
     } else if (name == "--table") {
@@ -251,7 +256,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "Usage: glyphweave-cli [OPTIONS] PICTURE\n"
-         "       glyphweave-cli --table [--chars TEXT] [--coverage TABLE]\n"
+         "       glyphweave-cli --table [--chars TEXT] [--coverage TABLE] [--font NAME] [--font-size PX]\n"
          "Turns a BMP, JPEG, PNG or WebP picture into text art, one character per pixel of the\n"
          "picture as shrunk. PICTURE - reads the picture from standard input, its kind told by its\n"
          "first bytes. Transparent parts of a PNG or WebP picture are put onto white. A JPEG is\n"
@@ -282,6 +287,9 @@ std::string UsageText() {
          "                        character's brightness to its neighbours (Floyd-Steinberg)\n"
          "      --chars TEXT      the available characters (each must exist in Windows-1252);\n"
          "                        default: the 97 characters of the options window\n"
+         "      --font NAME       measure the characters in the installed fixed-pitch font NAME\n"
+         "                        (default: Liberation Mono, the window's)\n"
+         "      --font-size PX    ... at a character height of PX pixels, 6..48 (default 11)\n"
          "      --seed N          seed of the random choice among equally near characters\n"
          "                        (default: from the clock)\n"
          "      --threads N       use N cores (1 or 2; default: 2 where the machine has them)\n"

@@ -24,6 +24,10 @@ struct CliOptions {
   int threads = 0;
   bool autorotate = true;  // --no-autorotate clears it
   std::optional<std::uint64_t> seed;
+  // --font and --font-size: the fixed-pitch family (empty: the text pane's own) and the
+  // character height in pixels that the characters are measured at.
+  std::string fontFamily;
+  int fontSize = kDesignedCharHeight;
   bool table = false;
   bool help = false;
   bool version = false;

@@ -30,8 +30,16 @@ void TellFontSubstitution(const GlyphRasteriser& font) {
     std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFace(), font.FaceName()) << '\n';
 }
 
-Smoothing SmoothingFor(const Settings& settings) {
-  return settings.coverage == Coverage::kGrey ? Smoothing::kAlsoSmooth : Smoothing::kMonochromeOnly;
+// The font the characters are measured in. One asked for by name must be there: a stand-in
+// would give other art than the one asked for, where the default face only has a notice.
+const GlyphRasteriser& MakeFont(std::optional<GlyphRasteriser>& font, const std::string& chars,
+                                const std::string& family, int size, Coverage coverage) {
+  const GlyphRasteriser& made =
+      font.emplace(chars, size, 96, family.empty() ? std::string(kPreferredFamily) : family,
+                   coverage == Coverage::kGrey ? Smoothing::kAlsoSmooth : Smoothing::kMonochromeOnly);
+  if (!family.empty() && made.Substituted()) throw FontNotInstalled(family);
+  TellFontSubstitution(made);
+  return made;
 }
 
 class OutputSink : public LineSink {
@@ -60,18 +68,14 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
   std::optional<GlyphRasteriser> font;
   ConvertRows(*source, settings,
               [&]() -> const GlyphRasteriser& {
-                const GlyphRasteriser& loaded =
-                    font.emplace(settings.availableCharacters, 11, 96, SmoothingFor(settings));
-                TellFontSubstitution(loaded);
-                return loaded;
+                return MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);
               },
               sink, random, {run.parallelism, nullptr});
 }
 
-std::string CharTableText(const std::string& chars, Coverage coverage) {
-  const GlyphRasteriser font(chars, 11, 96,
-                             coverage == Coverage::kGrey ? Smoothing::kAlsoSmooth : Smoothing::kMonochromeOnly);
-  TellFontSubstitution(font);
+std::string CharTableText(const std::string& chars, Coverage coverage, const std::string& fontFamily, int fontSize) {
+  std::optional<GlyphRasteriser> made;
+  const GlyphRasteriser& font = MakeFont(made, chars, fontFamily, fontSize, coverage);
   const TCharTable table = BuildCharTable(coverage, chars, font);
   std::vector<std::int64_t> ink;
   if (coverage == Coverage::kGrey) {

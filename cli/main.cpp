@@ -28,14 +28,15 @@ int Run(const gw::cli::CliOptions& o) {
   OutputTarget target(o.output);
   interrupts.RemoveOnInterrupt([&] { return target.MakeTemporary(); });
   if (o.table) {
-    const std::string text = CharTableText(o.values.availableCharacters, o.values.coverage);
+    const std::string text = CharTableText(o.values.availableCharacters, o.values.coverage, o.fontFamily, o.fontSize);
     target.Write(text.data(), text.size());
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
     const auto out = MakeTextOutput(o.format, target);
     const gw::Parallelism parallelism =
         o.threads == 0 ? gw::Parallelism::OfMachine() : gw::Parallelism{std::min(o.threads, 2)};
-    ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism, o.autorotate}, random, *out);
+    ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism, o.autorotate, o.fontFamily, o.fontSize},
+                   random, *out);
   }
   target.Commit();
   interrupts.RemoveOnInterrupt("");

@@ -39,6 +39,12 @@ enum class Coverage {
   kGrey,
 };
 
+// The character height of the font the art is measured and drawn in, in pixels, as the window's
+// Font... and the tool's --font-size offer it: below 6 no letter keeps a shape, and above 48
+// one character of art is larger than most pictures' detail. The designed size is 11.
+inline constexpr IntRange kCharHeightRange{6, 48};
+inline constexpr int kDesignedCharHeight = 11;
+
 struct Settings {
   std::string availableCharacters = kDefaultAvailableCharacters;  // Windows-1252 bytes
   bool colour = false;

@@ -10,12 +10,19 @@ _glyphweave_cli() {
     -f|--format)
       COMPREPLY=($(compgen -W 'text cp1252 ansi html' -- "$cur"))
       return ;;
-    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads)
+    --font)
+      # The installed fixed-pitch families, each as one word for the shell.
+      local IFS=$'\n'
+      COMPREPLY=($(compgen -W "$(fc-list :spacing=mono family 2>/dev/null | cut -d, -f1 | sort -u)" -- "$cur"))
+      COMPREPLY=("${COMPREPLY[@]// /\\ }")
+      return ;;
+    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads|--font-size)
       return ;;  # a value of the user's own
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
-                              --contrast --invert --no-autorotate --chars --seed --threads --table -h --help --version -' -- "$cur"))
+                              --contrast --invert --no-autorotate --coverage --dither --chars --font --font-size
+                              --seed --threads --table -h --help --version -' -- "$cur"))
     return
   fi
   if declare -F _filedir >/dev/null; then

@@ -1,10 +1,13 @@
 #include "options/OptionsForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QValidator>
 #include <climits>
@@ -107,6 +110,23 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   GuardedConnect(BitBtn2, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
   SetKeyButtons(BitBtn1, BitBtn2);
   OnActivate = Guarded(this, [this] { FormActivate(); });
+  JoinChanges();
+}
+
+void TOptionsForm::JoinChanges() {
+  // By kind rather than by name, so that a control added for a new option joins as well.
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    connect(edit, &QLineEdit::textChanged, this, &TOptionsForm::changed);
+  for (QAbstractButton* button : findChildren<QAbstractButton*>())
+    if (button->isCheckable()) connect(button, &QAbstractButton::toggled, this, &TOptionsForm::changed);
+  for (QComboBox* box : findChildren<QComboBox*>())
+    connect(box, &QComboBox::currentIndexChanged, this, &TOptionsForm::changed);
+  for (QSpinBox* box : findChildren<QSpinBox*>()) connect(box, &QSpinBox::valueChanged, this, &TOptionsForm::changed);
+  for (QSlider* slider : findChildren<QSlider*>())
+    connect(slider, &QSlider::valueChanged, this, &TOptionsForm::changed);
+  // OK confirms the values as they stand, also when the last one typed is out of range and
+  // only now, as the focus leaves it, brought into it.
+  connect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::changed);
 }
 
 void TOptionsForm::FormActivate() {

@@ -59,7 +59,15 @@ class TOptionsForm : public TForm {
   // typed out of range taken as the nearest in range.
   Settings CurrentSettings() const;
 
+ signals:
+  // An option value may have changed: typed, stepped, set, put back by Cancel, or confirmed
+  // by OK. Every value control of the window joins it (JoinChanges), whatever its kind.
+  void changed();
+
  private:
+  // Connects every value control of the window to `changed`; called once all are made.
+  void JoinChanges();
+
   QString SavedChars;
   bool SavedColour = false;
   // The spin values' low 8 bits, as the snapshot keeps them.

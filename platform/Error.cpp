@@ -49,6 +49,8 @@ Error SystemError(int errnum) { return Error(Format(msg::kSystemError, {std::to_
 
 Error JpegError(int code) { return Error(Format(msg::kJpegError, {std::to_string(code)})); }
 
+Error FontNotInstalled(const std::string& family) { return Error(Format(msg::kFontNotInstalled, {family})); }
+
 Error FontCellTooNarrow(const std::string& family, int cellWidth) {
   return Error(Format(msg::kFontCellTooNarrow, {family, std::to_string(cellWidth)}));
 }

@@ -42,6 +42,7 @@ inline constexpr const char* kNoFixedPitchFont = "No fixed-pitch font could be l
 inline constexpr const char* kFontCellTooNarrow = "The font \"%s\" cannot be drawn with characters %d pixels wide";
 // Not an error: a notice the program and the tool show as they see fit.
 inline constexpr const char* kFontSubstituted = "the font \"%s\" is not installed; using \"%s\" instead.";
+inline constexpr const char* kFontNotInstalled = "No fixed-pitch font \"%s\" is installed";
 }  // namespace msg
 
 // The system's description of an error number, as the user sees it after a file name.
@@ -56,6 +57,7 @@ Error CannotWriteFile(const std::string& path, int errnum);
 Error SystemError(int errnum);
 Error JpegError(int code);
 Error FontCellTooNarrow(const std::string& family, int cellWidth);
+Error FontNotInstalled(const std::string& family);
 std::string FontSubstitutedText(const std::string& wanted, const std::string& used);
 
 // The text an exception is shown with, in the error box and by the tool alike: an Error's own

@@ -273,9 +273,10 @@ std::string FaceFromWholeConfiguration(const char* family) {
 GlyphRasteriser::GlyphRasteriser(int charHeight, int pixelsPerInch, const std::string& preferredFamily)
     : GlyphRasteriser(Selection{std::bitset<256>().set(), true}, charHeight, pixelsPerInch, preferredFamily) {}
 
-GlyphRasteriser::GlyphRasteriser(std::string_view bytes, int charHeight, int pixelsPerInch, Smoothing smoothing)
+GlyphRasteriser::GlyphRasteriser(std::string_view bytes, int charHeight, int pixelsPerInch,
+                                 const std::string& preferredFamily, Smoothing smoothing)
     : GlyphRasteriser(Selection{BytesOf(bytes), smoothing == Smoothing::kAlsoSmooth}, charHeight, pixelsPerInch,
-                      kPreferredFamily) {}
+                      preferredFamily) {}
 
 GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixelsPerInch,
                                  const std::string& preferredFamily)

@@ -65,6 +65,7 @@ class GlyphRasteriser {
   // are the same as in a rasteriser of every byte. Glyph() and DrawText() of any other byte
   // fail with std::logic_error.
   GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96,
+                  const std::string& preferredFamily = kPreferredFamily,
                   Smoothing smoothing = Smoothing::kMonochromeOnly);
   ~GlyphRasteriser();
   GlyphRasteriser(const GlyphRasteriser&) = delete;

@@ -70,7 +70,7 @@ class MainFormFilesTest : public QObject {
     form->LoadPicture(Path("3x2.bmp"));
     OptionsForm->SetAvailableCharacters("\xA3");
     OptionsForm->CheckBox1->setChecked(true);
-    form->ConvertButton->click();
+    QVERIFY(!test::ConvertAndWait(form).shown);
   }
 
   // Runs the menu command with the file name the user would choose, and reads any error box.
@@ -459,7 +459,7 @@ class MainFormFilesTest : public QObject {
     GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
     OptionsForm->CheckBox1->setChecked(true);
-    form->ConvertButton->click();
+    QVERIFY(!test::ConvertAndWait(form).shown);
     QVERIFY(form->ConvertButton->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     const TextModel& text = form->RichEdit1->Model();
@@ -475,10 +475,10 @@ class MainFormFilesTest : public QObject {
   void failedConversionLeavesTheButtonWorking() {
     GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
-    form->ConvertButton->click();
+    QVERIFY(!test::ConvertAndWait(form).shown);
     const std::int64_t lines = form->RichEdit1->Model().LineCount();
     OptionsForm->SetAvailableCharacters("   ");
-    const test::BoxReader box = test::ReadBox([this] { form->ConvertButton->click(); });
+    const test::BoxReader box = test::ConvertAndWait(form);
     QCOMPARE(box.text, QString("Invalid floating point operation."));
     QVERIFY(form->ConvertButton->isEnabled());
     QVERIFY(!QApplication::overrideCursor());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -174,6 +175,34 @@ class WidgetsTest : public QObject {
     QFETCH(QStringList, captions);
     QFETCH(QStringList, marked);
     QCOMPARE(WithAccelerators(captions), marked);
+  }
+
+  // Letters chosen for some items come first; the others take theirs from what is left.
+  void chosenAcceleratorLetters_data() {
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("chosen");  // a letter per caption, '.' for none
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("view menu") << QStringList{"Live Update", "Fit Picture", "Font...",
+                                              "Zoom In",     "Zoom Out",    "Actual Size"}
+                               << "LFNIOA" << QStringList{"&Live Update", "&Fit Picture", "Fo&nt...",
+                                                          "Zoom &In",     "Zoom &Out",    "&Actual Size"};
+    QTest::newRow("a chosen letter is not taken before it")
+        << QStringList{"Open", "Other"} << ".O" << QStringList{"O&pen", "&Other"};
+    QTest::newRow("other case where the letter's own is missing") << QStringList{"Font"} << "N" << QStringList{"Fo&nt"};
+  }
+  void chosenAcceleratorLetters() {
+    QFETCH(QStringList, captions);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, marked);
+    QMenu menu;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+      QAction* action = menu.addAction(captions[i]);
+      if (chosen[i] != '.') SetAcceleratorLetter(action, chosen[i]);
+    }
+    AssignAccelerators(&menu);
+    QStringList got;
+    for (QAction* action : menu.actions()) got << action->text();
+    QCOMPARE(got, marked);
   }
 
   void centredPosition_data() {

@@ -56,6 +56,12 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--vshrink", "101", "PIC"}, 2, "--vshrink: 101 is out of range 1..100"},
       {{"--vshrink", "99999999999999999999", "PIC"}, 2, "out of range 1..100"},
       {{"--contrast", "-1", "PIC"}, 2, "--contrast: -1 is out of range 0..100"},
+      // A font asked for by name must be installed; its size is a character height.
+      {{"--font", "Liberation Mono", "--font-size", "16", "PIC"}, 0, ""},
+      {{"--font", "No Such Mono", "PIC"}, 1, "No fixed-pitch font \"No Such Mono\" is installed."},
+      {{"--font", "", "PIC"}, 2, "--font: the font name is empty"},
+      {{"--font-size", "5", "PIC"}, 2, "--font-size: 5 is out of range 6..48"},
+      {{"--font-size", "49", "PIC"}, 2, "--font-size: 49 is out of range 6..48"},
       {{"--contrast", "101", "PIC"}, 2, "out of range 0..100"},
       {{"--hshrink", "5O", "PIC"}, 2, "--hshrink: '5O' is not a whole number"},
       {{"--hshrink", "", "PIC"}, 2, "is not a whole number"},

@@ -122,7 +122,9 @@ TEST_F(Sizes, ACountThatIsAWholePercentGivesThatPercentsText) {
     const CliResult byCount = Run({"--width", std::to_string(columns), "--height", std::to_string(lines), path});
     ASSERT_EQ(byPercent.status, 0) << byPercent.err;
     EXPECT_EQ(SizeOf(byCount.out), (TextSize{columns, lines})) << percent;
-    if (SizeOf(byPercent.out) == SizeOf(byCount.out)) EXPECT_EQ(byCount.out, byPercent.out) << percent;
+    if (SizeOf(byPercent.out) == SizeOf(byCount.out)) {
+      EXPECT_EQ(byCount.out, byPercent.out) << percent;
+    }
   }
 }
 

@@ -75,7 +75,10 @@ std::string RunToolInProcess(const std::string& path, const Setting& s, std::uin
     target.MakeTemporary();
     const auto out = cli::MakeTextOutput(format, target);
     Random random(seed);
-    cli::ConvertPicture(path, cli::RunParameters{s.Values(format), {}, parallelism}, random, *out);
+    cli::RunParameters run;
+    run.values = s.Values(format);
+    run.parallelism = parallelism;
+    cli::ConvertPicture(path, run, random, *out);
     target.Commit();
   }
   return ReadFile(file);

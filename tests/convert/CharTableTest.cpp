@@ -203,7 +203,7 @@ TEST(GreyCharTable, MeasuresSmoothGlyphsInTheirOwnCellWhateverTheirNeighbours) {
   const TCharTable a = InitializeGreyCharData("_@", Font()), b = InitializeGreyCharData("_|", Font());
   EXPECT_EQ(a[0].Coverage, b[0].Coverage);
   // A rasteriser of some bytes smooths them only when asked, and then as one of every byte.
-  const GlyphRasteriser some("@.", 11, 96, Smoothing::kAlsoSmooth);
+  const GlyphRasteriser some("@.", 11, 96, kPreferredFamily, Smoothing::kAlsoSmooth);
   EXPECT_EQ(InitializeGreyCharData("@.", some)[1].Brightness, InitializeGreyCharData("@.", Font())[1].Brightness);
   const GlyphRasteriser monochrome("@.");
   EXPECT_THROW(monochrome.Smooth('@'), std::logic_error);

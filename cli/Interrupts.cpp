@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <mutex>
-#include <thread>
+
+#include "platform/Concurrency.h"
 
 namespace gw::cli {
 
@@ -24,7 +25,7 @@ InterruptGuard::InterruptGuard() : state_(std::make_shared<State>()) {
     sigaddset(&state_->signals, s);
   }
   pthread_sigmask(SIG_BLOCK, &state_->signals, nullptr);
-  std::thread([state = state_] {
+  const bool watching = RunWatcher([state = state_] {
     int signal = 0;
     if (sigwait(&state->signals, &signal) != 0) return;
     {
@@ -41,7 +42,9 @@ InterruptGuard::InterruptGuard() : state_(std::make_shared<State>()) {
     pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     raise(signal);
     _exit(128 + signal);
-  }).detach();
+  });
+  // Without a thread to wait for them, the signals end the run as they always would.
+  if (!watching) pthread_sigmask(SIG_UNBLOCK, &state_->signals, nullptr);
 }
 
 InterruptGuard::~InterruptGuard() { RemoveOnInterrupt(""); }

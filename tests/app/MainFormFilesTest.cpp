@@ -252,7 +252,7 @@ class MainFormFilesTest : public QObject {
       QVERIFY(IsIndexed(form->Picture().Format()));
       form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
       OptionsForm->CheckBox1->setChecked(true);
-      form->ConvertButton->click();
+      QVERIFY(!test::ConvertAndWait(form).shown);
       const std::uint8_t* pixel = first->ScanLine(80) + 3 * 100;
       QCOMPARE(form->RichEdit1->Model().ColourAt(80, 100), PassColour(TColorTriple{pixel[0], pixel[1], pixel[2]}));
       const auto now = form->Picture().ToBitmap24();
@@ -265,10 +265,10 @@ class MainFormFilesTest : public QObject {
   void pipeIsRefusedAtOnce() {
     const QString pipe = Path("pipe.jpg");
     QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
-    form->ConvertButton->setEnabled(false);
+    const TPicture* before = &form->Picture();
     const test::BoxReader box = Run(form->LoadPicture1, form->AskPictureFile, pipe);
     QCOMPARE(box.text, QString("Cannot open file \"%1\". %2.").arg(pipe, msg::kWouldWait));
-    QVERIFY(!form->ConvertButton->isEnabled());
+    QCOMPARE(&form->Picture(), before);  // the picture on show stays
   }
 
   void missingFileOrCancelChangesNothing() {

@@ -316,6 +316,8 @@ class MainFormRunsTest : public QObject {
   }
 
   void zoomItemsCallThePane() {
+    // Art larger than the pane: a smaller text is never shown below 100 %.
+    for (int y = 0; y < 300; ++y) form->RichEdit1->AppendLine(std::string(300, 'w'));
     form->ZoomOut1->trigger();
     QCOMPARE(form->RichEdit1->Zoom(), 1 / std::sqrt(2.0));
     form->ZoomIn1->trigger();

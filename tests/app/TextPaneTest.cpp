@@ -592,13 +592,14 @@ class TextPaneTest : public QObject {
   // The least zoom grows with the pane, so a pane enlarged after zooming out all the way lies
   // below it: Ctrl+minus and the wheel then stay where they are rather than zooming in.
   void zoomingOutNeverZoomsIn() {
-    TextPane& pane = Fresh({"abc"});
+    TextPane& pane = Fresh(std::vector<std::string>(300, std::string(300, 'w')));
     pane.resize(200, 150);
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     for (int i = 0; i < 30; ++i) QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
     const double least = pane.Zoom();
     QVERIFY(least < 0.1);
+    QCOMPARE(least, pane.MinZoom());
     pane.resize(800, 600);
     QTRY_VERIFY(pane.viewport()->width() > 600);
     QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);

@@ -214,6 +214,8 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   FirstRows upper(rows, firstRow);
   ReadInBands(upper, kBandRows, false, prepare, work, consume);
   lower.Finish();
+  // A lower part that ended early for a stop holds rows it never read: none of them is handed on.
+  if (control) control->CheckStop();
   std::vector<TColor> colours(coloured ? std::size_t(outWidth) : 0);
   for (int r = 0; r < lower.Count(); ++r) {
     if (coloured) colourRow(lower.Row(r), outWidth, colours.data(), 1);

@@ -153,22 +153,22 @@ TEST_P(Interrupted, AWaitForTheOutputsReaderEndsAtOnce) {
 // Started with the signal ignored (nohup, a script's background job), the run does not end of
 // it: it goes on when its picture comes, and writes the output.
 TEST_P(Interrupted, ASignalIgnoredByTheCallerStaysIgnored) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under AddressSanitizer a run with SIGTERM ignored was seen to hang here (not yet understood);
-  // the plain build runs it.
-  if (GetParam() == SIGTERM) GTEST_SKIP() << "not run under AddressSanitizer";
-#endif
   const std::string pipe = inputs.File("slow.bmp");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const int pid = StartCli({"--seed", "1", "-o", existing, pipe}, {GetParam()});
-  for (int i = 0; i < 1000 && dir.Names().size() < 2; ++i) usleep(10000);
-  EXPECT_EQ(dir.Names().size(), 2u) << "no temporary file appeared";
+  // The temporary file comes before the picture is opened: the signal must find the run
+  // waiting in that open, or a slow start (a sanitizer build) would see the open come later.
+  bool waiting = false;
+  for (int i = 0; i < 1000 && !(waiting = dir.Names().size() == 2 && WaitsForAPartner(pid)); ++i) usleep(10000);
+  EXPECT_TRUE(waiting) << "the run did not come to wait for its picture";
   kill(pid, GetParam());
-  // The run waits in opening the pipe, as its reader: without blocking, the pipe opens only
-  // while the run is alive to read it.
+  // Without blocking, the pipe opens for writing only while the run is alive to read it.
   const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
   EXPECT_GE(fd, 0) << "the run ended: " << std::strerror(errno);
-  if (fd >= 0) {
+  if (fd < 0) {
+    // Never wait on a run that may still come to open the pipe.
+    kill(pid, SIGKILL);
+  } else {
     fcntl(fd, F_SETFL, 0);
     const std::string bytes = ReadFile(picture);
     // Should the run end meanwhile, the write fails rather than ending the test.

@@ -8,14 +8,15 @@ namespace gw {
 
 ArtRun::ArtRun(std::uint64_t id, std::shared_ptr<const TPicture> picture, const Settings& settings,
                std::shared_ptr<const GlyphRasteriser> font, const Random& random, const Parallelism& parallelism,
-               std::function<void(std::uint64_t)> ended)
+               std::function<void(std::uint64_t)> ended, std::shared_ptr<const ShrunkPicture> shrunk)
     : id_(id),
       picture_(std::move(picture)),
       settings_(settings),
       font_(std::move(font)),
       random_(random),
       parallelism_(parallelism),
-      ended_(std::move(ended)) {
+      ended_(std::move(ended)),
+      given_(std::move(shrunk)) {
   part_.emplace([this] { Run(); }, true);
 }
 
@@ -26,10 +27,25 @@ ArtRun::~ArtRun() {
 
 void ArtRun::Run() noexcept {
   try {
-    // The rows are read as the working bitmap would hold them, without the copy.
-    PictureRows rows(*picture_);
-    ConvertRows(rows, settings_, [this]() -> const GlyphRasteriser& { return *font_; }, sink_, random_,
-                {parallelism_, &control_});
+    const FontSource font = [this]() -> const GlyphRasteriser& { return *font_; };
+    if (given_ && given_->Serves(picture_, settings_)) {
+      Settings unshrunk = settings_;
+      unshrunk.horizontalShrink = unshrunk.verticalShrink = 100;
+      unshrunk.exactColumns = unshrunk.exactRows = 0;
+      BitmapRows rows(given_->rows);
+      ConvertRows(rows, unshrunk, font, sink_, random_, {parallelism_, &control_});
+    } else {
+      auto made =
+          std::make_shared<ShrunkPicture>(ShrunkPicture{picture_, settings_.horizontalShrink, settings_.verticalShrink,
+                                                        settings_.exactColumns, settings_.exactRows, Bitmap24()});
+      // The rows are read as the working bitmap would hold them, without the copy.
+      PictureRows rows(*picture_);
+      ConvertRows(rows, settings_, font, sink_, random_, {parallelism_, &control_, &made->rows});
+      // Kept only where a shrink saves much: at a quarter of the picture or more, reading it
+      // again costs little beside the mapping, and the copy would weigh on memory.
+      const std::int64_t kept = std::int64_t(made->rows.Width()) * made->rows.Height();
+      if (kept > 0 && kept * 4 <= std::int64_t(picture_->Width()) * picture_->Height()) made_ = std::move(made);
+    }
   } catch (const RunStopped&) {
     stopped_ = true;
   } catch (...) {

@@ -12,6 +12,7 @@
 #include "convert/RunControl.h"
 #include "convert/Settings.h"
 #include "picture/Picture.h"
+#include "platform/Bitmap24.h"
 #include "platform/Concurrency.h"
 #include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
@@ -20,16 +21,35 @@
 
 namespace gw {
 
+// The shrunk rows of a completed run and what they were shrunk from and by: a run of the same
+// picture and shrink starts from them, so that a live change of anything else (the contrast,
+// the characters, Colour) does not read the whole picture again.
+struct ShrunkPicture {
+  std::shared_ptr<const TPicture> from;
+  int horizontalShrink = 100;
+  int verticalShrink = 100;
+  int exactColumns = 0;
+  int exactRows = 0;
+  Bitmap24 rows;
+
+  bool Serves(const std::shared_ptr<const TPicture>& picture, const Settings& settings) const {
+    return picture == from && settings.horizontalShrink == horizontalShrink &&
+           settings.verticalShrink == verticalShrink && settings.exactColumns == exactColumns &&
+           settings.exactRows == exactRows;
+  }
+};
+
 class ArtRun {
  public:
-  // Starts the run. `random` is a copy of the window's generator: the run draws from its own,
+  // Starts the run. `shrunk`, when it serves this picture and these settings, is read in
+  // place of the picture. `random` is a copy of the window's generator: the run draws from its own,
   // and the window takes it back (RandomAfter) only from a run that was not stopped, so the
   // draws of completed runs follow one another as if each had run in turn and a stopped run
   // had never started. `ended` is called once, last, on the run's thread (or on the calling
   // thread when no thread can be had); the run's results may be read after Join.
   ArtRun(std::uint64_t id, std::shared_ptr<const TPicture> picture, const Settings& settings,
          std::shared_ptr<const GlyphRasteriser> font, const Random& random, const Parallelism& parallelism,
-         std::function<void(std::uint64_t)> ended);
+         std::function<void(std::uint64_t)> ended, std::shared_ptr<const ShrunkPicture> shrunk = nullptr);
   // Stops the run if it still goes and waits for its thread.
   ~ArtRun();
   ArtRun(const ArtRun&) = delete;
@@ -49,6 +69,9 @@ class ArtRun {
   bool Begun() const { return sink_.Begun(); }
   TextModel& Art() { return art_; }
   const Random& RandomAfter() const { return random_; }
+  // The shrunk rows this run made, for the next run to start from; none unless it completed,
+  // shrank, and the rows are few enough to be worth keeping.
+  std::shared_ptr<const ShrunkPicture> Shrunk() const { return made_; }
 
  private:
   void Run() noexcept;
@@ -60,6 +83,8 @@ class ArtRun {
   Random random_;
   const Parallelism parallelism_;
   const std::function<void(std::uint64_t)> ended_;
+  const std::shared_ptr<const ShrunkPicture> given_;
+  std::shared_ptr<ShrunkPicture> made_;
   RunControl control_;
   TextModel art_;
   ArtSink sink_{art_};

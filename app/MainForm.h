@@ -28,6 +28,7 @@ class QPushButton;
 namespace gw {
 
 class ArtRun;
+struct ShrunkPicture;
 class TextPane;
 class TImage;
 class TOpenPictureDialog;
@@ -177,6 +178,8 @@ class TMainForm : public TForm {
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
   std::unique_ptr<ArtRun> run_;
+  // The last completed run's shrunk picture, for the next run of the same shrink.
+  std::shared_ptr<const ShrunkPicture> shrunk_;
   // Stopped runs whose threads have not yet said that they ended.
   std::vector<std::unique_ptr<ArtRun>> stopping_;
   std::uint64_t nextRunId_ = 1;

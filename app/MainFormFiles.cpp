@@ -49,7 +49,10 @@ void TMainForm::LoadPicture(const QString& path) {
   auto next = std::make_shared<TPicture>();
   PictureReading reading;
   reading.parallelism = Parallelism::OfMachine();
-  if (LoadPictureFile(*next, NativePath(path), reading)) picture_ = std::move(next);
+  if (LoadPictureFile(*next, NativePath(path), reading)) {
+    picture_ = std::move(next);
+    shrunk_.reset();  // of the picture that went
+  }
   ShowPicture();
   CenterImage();
   loaded_ = true;

@@ -22,7 +22,7 @@ void TMainForm::StartConversion() {
         this, [this, which] { Guard(this, [this, which] { RunEnded(which); }); }, Qt::QueuedConnection);
   };
   run_ = std::make_unique<ArtRun>(id, picture_, options_.CurrentSettings(), font_, *random_, Parallelism::OfMachine(),
-                                  std::move(ended));
+                                  std::move(ended), shrunk_);
   runClock_.start();
   progressTimer_.start();
   UpdateActions();
@@ -55,6 +55,7 @@ void TMainForm::RunEnded(std::uint64_t id) {
   UpdateActions();
   // The next run draws on from where this one left off, as if it had run in turn.
   random_.emplace(run->RandomAfter());
+  if (run->Shrunk()) shrunk_ = run->Shrunk();
   // An error once the art has begun leaves the lines made so far on show; one before it
   // leaves the earlier text.
   if (run->Begun()) RichEdit1->ShowArt(run->Art());

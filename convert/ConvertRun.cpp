@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,23 +21,6 @@ namespace {
 
 // Rows read per band: small enough to stay in cache, large enough to keep the threads apart.
 constexpr int kBandRows = 16;
-
-class BitmapRows : public RowSource {
- public:
-  explicit BitmapRows(const Bitmap24& bitmap) : bitmap_(bitmap) {}
-  int Width() const override { return bitmap_.Width(); }
-  int Height() const override { return bitmap_.Height(); }
-  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
-    int n = 0;
-    for (; n < count && next_ < bitmap_.Height(); ++n, ++next_)
-      std::copy_n(bitmap_.ScanLine(next_), bitmap_.RowBytes(), out + stride * std::size_t(n));
-    return n;
-  }
-
- private:
-  const Bitmap24& bitmap_;
-  int next_ = 0;
-};
 
 // The first `count` rows of a source.
 class FirstRows : public RowSource {
@@ -110,6 +94,13 @@ class LowerPart {
 
 }  // namespace
 
+int BitmapRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
+  int n = 0;
+  for (; n < count && next_ < bitmap_.Height(); ++n, ++next_)
+    std::copy_n(bitmap_.ScanLine(next_), bitmap_.RowBytes(), out + stride * std::size_t(n));
+  return n;
+}
+
 void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
                  const RunContext& context) {
   const int width = rows.Width();
@@ -171,7 +162,11 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   // lines in order, whichever thread read them.
   std::optional<ErrorDiffusion> diffusion;
   if (settings.dither) diffusion.emplace();
+  Bitmap24* const keep = shrinker ? context.keepShrunk : nullptr;
+  if (keep) keep->SetSize(outWidth, outHeight);
+  int linesMade = 0;
   auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours) {
+    if (keep) std::memcpy(keep->ScanLine(linesMade++), bgr, keep->RowBytes());
     if (diffusion)
       mapper->MapRowDiffused(bgr, outWidth, *diffusion, random, chars.data());
     else

@@ -28,6 +28,23 @@ struct RunContext {
   // Asked between lines whether to stop (the run then ends with RunStopped), and told of every
   // line made; none: the run goes to its end.
   RunControl* control = nullptr;
+  // Where the run shrinks, its shrunk rows are kept here too (sized by the run; left as it
+  // was otherwise), so that a later run of the same shrink can start from them: the same rows
+  // at 100 % give the same lines.
+  Bitmap24* keepShrunk = nullptr;
+};
+
+// The rows of a working bitmap, top to bottom.
+class BitmapRows : public RowSource {
+ public:
+  explicit BitmapRows(const Bitmap24& bitmap) : bitmap_(bitmap) {}
+  int Width() const override { return bitmap_.Width(); }
+  int Height() const override { return bitmap_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override;
+
+ private:
+  const Bitmap24& bitmap_;
+  int next_ = 0;
 };
 
 // The run, in this order: the shrink, when either ratio is below 100 % or an exact count is

@@ -12,7 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "TestSupport.h"
 #include "app/AboutBox.h"
@@ -120,10 +122,22 @@ class MainFormRunsTest : public QObject {
     OptionsForm->SpinEdit1->SetValue(shrink);
     OptionsForm->SpinEdit2->SetValue(shrink);
     OptionsForm->SpinEdit3->SetValue(contrast);
-    // Two runs in a row: the second draws on from where the first left off.
+    // Runs in a row: each draws on from where the one before left off. Between them the
+    // contrast and Colour change (a run may start from the last one's shrunk rows), then the
+    // shrink, then the picture (it may not).
     form->SeedRandom(1234);
     Random serial(1234);
-    for (int run = 0; run < 2; ++run) {
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] {
+          OptionsForm->SpinEdit3->SetValue(contrast + 25);
+          OptionsForm->CheckBox1->setChecked(!colour);
+        },
+        [&] { OptionsForm->SpinEdit2->SetValue(std::max(1, shrink - 3)); },
+        [&] { form->LoadPicture(Picture(width + 10, height)); },
+    };
+    for (const auto& change : changes) {
+      change();
       QVERIFY(!test::ConvertAndWait(form.get()).shown);
       const auto expected = SerialArt(form->Picture(), OptionsForm->CurrentSettings(), form->Font(), serial);
       QCOMPARE(Difference(form->RichEdit1->Model(), *expected), QString());

@@ -160,6 +160,20 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
                               "onto white",
                               "Exit status"})
       EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
+    // Each option's entry begins a line of its own, rather than running on from the one before.
+    for (const char* option : {"--output", "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink",
+                               "--contrast", "--invert", "--no-autorotate", "--coverage", "--dither", "--chars",
+                               "--seed", "--table", "--threads", "--font", "--font-size"}) {
+      bool begins = false;
+      std::istringstream lines(r.out);
+      for (std::string line; !begins && std::getline(lines, line);) {
+        const std::string entry = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        begins = entry.starts_with(std::string(option) + " ") ||
+                 (entry.size() > 4 && entry[0] == '-' && entry.substr(2, 2) == ", " &&
+                  entry.substr(4).starts_with(std::string(option) + " "));
+      }
+      EXPECT_TRUE(begins) << option;
+    }
   }
   const CliResult v = RunCli({"--version"});
   EXPECT_EQ(v.status, 0);

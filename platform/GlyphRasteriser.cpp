@@ -96,24 +96,34 @@ FcConfig* LoadDirectoriesOnly() {
 }
 
 // A configuration of the user's own, or one named by the environment, may add directories or
-// reject faces: then only the whole configuration finds the face it would find.
+// reject faces: then only the whole configuration finds the face it would find. Fontconfig
+// says where its files are (it follows the environment by its own rules): the main file, the
+// root it is read under, and the user's files as the system's configuration includes them.
+// Parsing just those takes well under a millisecond, where the whole configuration takes ten.
 bool OwnConfiguration() {
-  for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
-    if (const char* value = std::getenv(name); value && *value) return true;
-  std::string configHome;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-    configHome = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    configHome = std::string(home) + "/.config";
-  std::vector<std::string> own;
-  if (!configHome.empty()) own.push_back(configHome + "/fontconfig");
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    own.push_back(std::string(home) + "/.fonts.conf");
-    own.push_back(std::string(home) + "/.fonts.conf.d");
+  static constexpr char kUserFiles[] =
+      "<fontconfig>"
+      "<include ignore_missing=\"yes\" prefix=\"xdg\">fontconfig/conf.d</include>"
+      "<include ignore_missing=\"yes\" prefix=\"xdg\">fontconfig/fonts.conf</include>"
+      "<include ignore_missing=\"yes\">~/.fonts.conf.d</include>"
+      "<include ignore_missing=\"yes\">~/.fonts.conf</include>"
+      "</fontconfig>";
+  const ConfigGuard guard{FcConfigCreate()};
+  FcConfig* config = guard.config;
+  if (!config) return true;  // the whole configuration decides, as it will
+  if (FcConfigGetSysRoot(config)) return true;
+  if (FcChar8* main = FcConfigGetFilename(config, nullptr)) {
+    const bool system = std::string_view(reinterpret_cast<const char*>(main)) == GW_FONTCONFIG_CONFDIR "/fonts.conf";
+    FcStrFree(main);
+    if (!system) return true;
+  } else {
+    return true;
   }
-  for (const std::string& path : own)
-    if (access(path.c_str(), F_OK) == 0) return true;
-  return false;
+  if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kUserFiles), FcFalse)) return true;
+  FcStrList* files = FcConfigGetConfigFiles(config);
+  const bool any = files && FcStrListNext(files);
+  if (files) FcStrListDone(files);
+  return any;
 }
 
 // Fontconfig's choice for a family; given a version, the face of the family nearest to it (which

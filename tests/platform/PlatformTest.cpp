@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmap24.h"
@@ -181,6 +183,45 @@ TEST(GlyphRasteriser, AConfigurationNamedByTheEnvironmentDecides) {
   unlink(path);
   EXPECT_EQ(error, "No fixed-pitch font could be loaded for the text pane");
   EXPECT_FALSE(detail::FaceFromFontDirectories("Liberation Mono").empty());
+}
+
+// A configuration in the user's own folder is obeyed too: one that rejects the preferred file
+// gets the nearest face that is left, named as a stand-in, rather than the rejected file.
+TEST(GlyphRasteriser, AConfigurationInTheUsersFolderDecides) {
+  char home[] = "/tmp/glyphweave-home-XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr) << std::strerror(errno);
+  std::filesystem::create_directories(std::string(home) + "/.config/fontconfig");
+  test::Write(std::string(home) + "/.config/fontconfig/fonts.conf",
+              "<?xml version=\"1.0\"?>\n<fontconfig><selectfont><rejectfont><glob>" + std::string(kPreferredFile) +
+                  "</glob></rejectfont></selectfont></fontconfig>\n");
+  // Saved and put back as they were, set or not.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH"}) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  setenv("HOME", home, 1);
+  for (const char* name : {"XDG_CONFIG_HOME", "FONTCONFIG_FILE", "FONTCONFIG_PATH"}) unsetenv(name);
+  std::string path;
+  bool substituted = false;
+  const std::string error = test::ErrorOf([&] {
+    const GlyphRasteriser font;
+    path = font.FilePath();
+    substituted = font.Substituted();
+  });
+  for (const auto& [name, value] : saved)
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  std::filesystem::remove_all(home);
+  // Without another monospaced face the error is the one of no font at all.
+  if (error.empty()) {
+    EXPECT_NE(path, kPreferredFile);
+    EXPECT_TRUE(substituted);
+  } else {
+    EXPECT_EQ(error, "No fixed-pitch font could be loaded for the text pane");
+  }
 }
 
 // Through a configuration of the user's own, the face is looked for by its family and version:

@@ -198,6 +198,9 @@ GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixels
   if (bestWidth == 0) throw FontCellTooNarrow(family_, cellWidth_);
   FT_Set_Pixel_Sizes(face, FT_UInt(bestWidth), FT_UInt(charHeight));
   advance_ = cellWidth_;
+  emWidth_ = bestWidth;
+  emHeight_ = charHeight;
+  designAdvance_ = designAdvance;
   ascent_ = int(face->size->metrics.ascender >> 6);
   lineHeight_ = ascent_ + int((-face->size->metrics.descender) >> 6);
 

@@ -57,6 +57,13 @@ class GlyphRasteriser {
   // From the top of the line (internal leading included) down to the baseline.
   int Ascent() const { return ascent_; }
   int LineHeight() const { return lineHeight_; }
+  // The em's size in pixels: its height is the character height; its width is stretched so the
+  // hinted advance fills the cell. Drawing the face elsewhere (a page, a vector picture) at
+  // these sizes gives the pane's glyph shapes.
+  int EmWidth() const { return emWidth_; }
+  int EmHeight() const { return emHeight_; }
+  // The face's own advance, a fraction of the em, before hinting.
+  double DesignAdvance() const { return designAdvance_; }
   const std::string& FamilyName() const { return family_; }
   const std::string& FilePath() const { return file_; }
   // Whether another face stands in for the preferred one, which is not installed. Nothing is
@@ -67,6 +74,8 @@ class GlyphRasteriser {
 
   // The glyph of a Windows-1252 byte.
   const GlyphMask& Glyph(std::uint8_t byte) const;
+  // Whether Glyph(byte) is there to be drawn.
+  bool HasGlyph(std::uint8_t byte) const { return rasterised_[byte]; }
 
   // Draws a line of Windows-1252 text in ink on the canvas, opaque: the character cells
   // (advance x line height, from the top of the line) are painted paper first. (x, y) is the
@@ -83,6 +92,9 @@ class GlyphRasteriser {
   int advance_ = 0;
   int ascent_ = 0;
   int lineHeight_ = 0;
+  int emWidth_ = 0;
+  int emHeight_ = 0;
+  double designAdvance_ = 0.6;
   std::string family_;
   std::string file_;
   std::string preferred_;

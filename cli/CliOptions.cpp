@@ -47,7 +47,9 @@ OutputFormat ParseFormat(const std::string& text) {
   if (text == "cp1252") return OutputFormat::kCp1252;
   if (text == "ansi") return OutputFormat::kAnsi;
   if (text == "html") return OutputFormat::kHtml;
-  throw UsageError("--format: unknown format '" + text + "' (text, cp1252, ansi or html)");
+  if (text == "png") return OutputFormat::kPng;
+  if (text == "svg") return OutputFormat::kSvg;
+  throw UsageError("--format: unknown format '" + text + "' (text, cp1252, ansi, html, png or svg)");
 }
 
 // A bound on the output: a picture has at most this many pixels a side, and so the text at
@@ -73,9 +75,9 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 }
 
 // The options, for suggestions; the short forms are -o, -f and -h.
-constexpr std::string_view kLongOptions[] = {"--output",  "--format",  "--width",  "--height",   "--cell-aspect",
-                                             "--hshrink", "--vshrink", "--invert", "--contrast", "--chars",
-                                             "--seed",    "--table",   "--help",   "--version",  "--threads"};
+constexpr std::string_view kLongOptions[] = {
+    "--output",   "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink", "--invert",
+    "--contrast", "--chars",  "--seed",  "--table",  "--help",        "--version", "--threads", "--scale"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -192,6 +194,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.seed = *seed;
     } else if (name == "--threads") {
       o.threads = ParsePercent(name, value(), kThreadsRange);
+    } else if (name == "--scale") {
+      o.scale = ParsePercent(name, value(), {1, kMaxPngScale});
     } else if (name == "--table") {
       flag();
       o.table = true;
@@ -206,6 +210,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return o;
+  if (o.scale && o.format != OutputFormat::kPng) throw UsageError("--scale is for -f png only");
   if (o.size.columns && o.size.horizontalGiven)
     throw UsageError("--width and --hshrink both set the width: give one of them");
   if (o.size.rows && o.size.verticalGiven)
@@ -236,6 +241,9 @@ std::string UsageText() {
          "                        cp1252: Windows-1252, CR LF after every line\n"
          "                        ansi: UTF-8 with 24-bit terminal colours\n"
          "                        html: a standalone HTML page in colour\n"
+         "                        png: an image of the text as the window draws it, in colour\n"
+         "                        svg: a vector picture of the same, in the window's font\n"
+         "      --scale N         png: each pixel N x N, 1..16 (default 1)\n"
          "      --width COLS      at most COLS characters a line: the largest horizontal ratio\n"
          "                        that fits; the vertical one keeps the picture's proportions\n"
          "      --height ROWS     at most ROWS lines, likewise (both: each bounds its own side)\n"
@@ -245,7 +253,8 @@ std::string UsageText() {
          "      --vshrink P       vertical shrink ratio, whole percent 1..100 (default 100)\n"
          "      --contrast P      increase grey-level contrast by P percent, 0..100 (default 0)\n"
          "      --invert          light text on a dark background: the character for grey g is\n"
-         "                        the one for 255 - g (colours stay as they are)\n"
+         "                        the one for 255 - g (colours stay as they are); html, png\n"
+         "                        and svg are drawn on black\n"
          "      --chars TEXT      the available characters (each must exist in Windows-1252);\n"
          "                        default: the 97 characters of the options window\n"
          "      --seed N          seed of the random choice among equally near characters\n"
@@ -264,6 +273,8 @@ std::string UsageText() {
          "  glyphweave-cli --width 120 -o art.txt photo.jpg a file 120 characters wide\n"
          "  glyphweave-cli -f html --width 200 -o art.html photo.jpg\n"
          "                                                  a web page\n"
+         "  glyphweave-cli -f png --width 160 -o art.png photo.jpg\n"
+         "                                                  an image of the art\n"
          "  curl -s https://example.org/a.png | glyphweave-cli --height 40 -\n"
          "                                                  from standard input\n"
          "\n"

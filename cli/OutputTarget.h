@@ -11,20 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "export/ArtWriter.h"
 #include "platform/ReplacingFile.h"
 
 namespace gw::cli {
 
-class OutputTarget {
+class OutputTarget : public ByteOutput {
  public:
   // An empty path means standard output. Fails with "Cannot create file ..." when the target
   // cannot be written (a missing folder, a folder as target, no right to write).
   explicit OutputTarget(const std::string& path);
-  ~OutputTarget();  // without Commit, the temporary file goes and the target stays untouched
+  ~OutputTarget() override;  // without Commit, the temporary file goes and the target stays untouched
   OutputTarget(const OutputTarget&) = delete;
   OutputTarget& operator=(const OutputTarget&) = delete;
 
-  void Write(const char* data, std::size_t size);
+  void Write(const char* data, std::size_t size) override;
   // The temporary file beside the target, while there is one.
   const std::string& TempPath() const { return file_ ? file_->TempPath() : none_; }
   // Makes the text visible at the target; throws when that fails.

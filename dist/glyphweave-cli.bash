@@ -8,14 +8,14 @@ _glyphweave_cli() {
       if declare -F _filedir >/dev/null; then _filedir; else COMPREPLY=($(compgen -f -- "$cur")); fi
       return ;;
     -f|--format)
-      COMPREPLY=($(compgen -W 'text cp1252 ansi html' -- "$cur"))
+      COMPREPLY=($(compgen -W 'text cp1252 ansi html png svg' -- "$cur"))
       return ;;
-    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads)
+    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads|--scale)
       return ;;  # a value of the user's own
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
-                              --contrast --invert --chars --seed --threads --table -h --help --version -' -- "$cur"))
+                              --contrast --invert --chars --seed --threads --scale --table -h --help --version -' -- "$cur"))
     return
   fi
   if declare -F _filedir >/dev/null; then

@@ -1,42 +1,26 @@
-#include "cli/TextOutput.h"
-
+// The writers of text: UTF-8, Windows-1252, terminal colours and a web page, each turning
+// lines into bytes in large buffered writes.
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
+#include "export/ArtWriter.h"
+#include "export/WriterParts.h"
 #include "platform/Cp1252.h"
+#include "platform/GlyphRasteriser.h"
 
-namespace gw::cli {
+namespace gw {
 
 namespace {
 
+using detail::Piece;
+using detail::Put;
+using detail::Utf8Table;
+
 constexpr std::size_t kBufferBytes = std::size_t(1) << 20;
-
-// A short byte string padded to four bytes, so it can be copied whole and the cursor moved by
-// its length: no per-character branching or stream operations on the hot path.
-struct Piece {
-  char bytes[4];
-  std::uint8_t size;
-};
-
-inline char* Put(char* out, const Piece& p) {
-  std::memcpy(out, p.bytes, 4);
-  return out + p.size;
-}
-
-const std::array<Piece, 256>& Utf8Table() {
-  static const std::array<Piece, 256> table = [] {
-    std::array<Piece, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-      std::string s;
-      AppendUtf8(s, Cp1252ToUnicode(std::uint8_t(b)));
-      std::memcpy(t[b].bytes, s.data(), s.size());
-      t[b].size = std::uint8_t(s.size());
-    }
-    return t;
-  }();
-  return table;
-}
 
 const std::array<Piece, 256>& DecimalTable() {
   static const std::array<Piece, 256> table = [] {
@@ -51,9 +35,9 @@ const std::array<Piece, 256>& DecimalTable() {
   return table;
 }
 
-class Utf8Output : public TextOutput {
+class Utf8Output : public ArtWriter {
  public:
-  explicit Utf8Output(OutputTarget& target) : TextOutput(target) {}
+  explicit Utf8Output(ByteOutput& target) : ArtWriter(target) {}
   void Line(std::string_view chars, const TColor*) override {
     const auto& utf8 = Utf8Table();
     // Up to three bytes a character, one spare for the padded copy, and the line feed.
@@ -64,9 +48,9 @@ class Utf8Output : public TextOutput {
   }
 };
 
-class Cp1252Output : public TextOutput {
+class Cp1252Output : public ArtWriter {
  public:
-  explicit Cp1252Output(OutputTarget& target) : TextOutput(target) {}
+  explicit Cp1252Output(ByteOutput& target) : ArtWriter(target) {}
   void Line(std::string_view chars, const TColor*) override {
     char* out = Reserve(chars.size() + 2);
     std::memcpy(out, chars.data(), chars.size());
@@ -77,9 +61,9 @@ class Cp1252Output : public TextOutput {
   }
 };
 
-class AnsiOutput : public TextOutput {
+class AnsiOutput : public ArtWriter {
  public:
-  explicit AnsiOutput(OutputTarget& target) : TextOutput(target) {}
+  explicit AnsiOutput(ByteOutput& target) : ArtWriter(target) {}
   bool NeedsColour() const override { return true; }
   void Line(std::string_view chars, const TColor* colours) override {
     static constexpr std::string_view kLead = "\x1b[38;2;";
@@ -89,8 +73,8 @@ class AnsiOutput : public TextOutput {
     // Per character at most the escape (7 + 3 * 4 + 1 = 20 bytes) and three bytes of text.
     char* out = Reserve(chars.size() * 23 + kReset.size() + 4);
     for (std::size_t i = 0; i < chars.size(); ++i) {
-      const TColor c = colours[i];
-      if (i == 0 || c != colours[i - 1]) {
+      const TColor c = colours ? colours[i] : TColor(0);
+      if (i == 0 || (colours && c != colours[i - 1])) {
         std::memcpy(out, kLead.data(), kLead.size());
         out = Put(out + kLead.size(), dec[c & 0xFF]);
         *out++ = ';';
@@ -106,12 +90,14 @@ class AnsiOutput : public TextOutput {
   }
 };
 
-class HtmlOutput : public TextOutput {
+class HtmlOutput : public ArtWriter {
  public:
-  explicit HtmlOutput(OutputTarget& target) : TextOutput(target) {}
+  HtmlOutput(ByteOutput& target, const ArtLook& look) : ArtWriter(target), look_(look) {}
   bool NeedsColour() const override { return true; }
 
-  void Begin(std::string_view title) override {
+  void Begin(const ArtFrame& frame) override {
+    if (!frame.font) throw std::logic_error("a page needs the art's font");
+    const GlyphRasteriser& font = *frame.font;
     Append(
         "<!DOCTYPE html>\n"
         "<html>\n"
@@ -119,17 +105,29 @@ class HtmlOutput : public TextOutput {
         "<meta charset=\"utf-8\">\n"
         "<title>");
     std::string escaped;
-    for (char c : title) {
-      const std::string_view e = Escape(c);
+    for (char c : frame.title) {
+      const std::string_view e = detail::MarkupEscape(c);
       escaped.append(e.empty() ? std::string_view(&c, 1) : e);
     }
     Append(escaped);
+    // The pane's cell grid: its face at its em height, the em stretched to the pane's width
+    // and the spacing making up the rest of each cell, one line every line height.
+    const double stretch = double(font.EmWidth()) / font.EmHeight();
+    const double spacing = font.Advance() / stretch - font.EmHeight() * font.DesignAdvance();
+    std::string style = "pre { font-family: \"" + CssName(font.FamilyName()) +
+                        "\", monospace; font-size: " + std::to_string(font.EmHeight()) +
+                        "px; line-height: " + std::to_string(font.LineHeight()) +
+                        "px; letter-spacing: " + Decimal(spacing) + "px; margin: 8px; ";
+    if (font.EmWidth() != font.EmHeight())
+      style += "transform: scaleX(" + Decimal(stretch) + "); transform-origin: 0 0; ";
+    style += "}\n";
     Append(
         "</title>\n"
-        "<style>\n"
-        "body { background: #ffffff; margin: 0; }\n"
-        "pre { font-family: \"Liberation Mono\", \"Courier New\", Courier, monospace; font-size: 11px; "
-        "line-height: 1; margin: 8px; }\n"
+        "<style>\n");
+    Append(look_.darkBackground ? "body { background: #000000; color: #ffffff; margin: 0; }\n"
+                                : "body { background: #ffffff; color: #000000; margin: 0; }\n");
+    Append(style);
+    Append(
         "</style>\n"
         "</head>\n"
         "<body>\n"
@@ -139,24 +137,24 @@ class HtmlOutput : public TextOutput {
   void Line(std::string_view chars, const TColor* colours) override {
     static constexpr std::string_view kOpen = "<span style=\"color:#";
     static constexpr std::string_view kClose = "</span>";
-    static constexpr char kHex[] = "0123456789abcdef";
     const auto& utf8 = Utf8Table();
     // Per character at most a closing and an opening tag (7 + 20 + 8 bytes) and an entity.
     char* out = Reserve(chars.size() * 41 + kClose.size() + 2);
     for (std::size_t i = 0; i < chars.size(); ++i) {
-      const TColor c = colours[i];
-      if (i == 0 || c != colours[i - 1]) {
+      const TColor c = colours ? colours[i] : TColor(0);
+      if (i == 0 || (colours && c != colours[i - 1])) {
         if (i != 0) {
           std::memcpy(out, kClose.data(), kClose.size());
           out += kClose.size();
         }
         std::memcpy(out, kOpen.data(), kOpen.size());
         out += kOpen.size();
-        for (int shift : {4, 0, 12, 8, 20, 16}) *out++ = kHex[(c >> shift) & 0xF];
+        detail::PutHex(out, c);
+        out += 6;
         *out++ = '"';
         *out++ = '>';
       }
-      const std::string_view e = Escape(chars[i]);
+      const std::string_view e = detail::MarkupEscape(chars[i]);
       if (e.empty()) {
         out = Put(out, utf8[std::uint8_t(chars[i])]);
       } else {
@@ -174,35 +172,37 @@ class HtmlOutput : public TextOutput {
 
   void End() override {
     Append("</pre>\n</body>\n</html>\n");
-    TextOutput::End();
+    ArtWriter::End();
   }
 
  private:
-  // The characters that would be read as markup; the empty text for every other one.
-  static std::string_view Escape(char c) {
-    switch (c) {
-      case '&':
-        return "&amp;";
-      case '<':
-        return "&lt;";
-      case '>':
-        return "&gt;";
-      case '"':
-        return "&quot;";
-      default:
-        return {};
-    }
+  // Up to four decimals, without trailing zeros: the same text for the same value everywhere.
+  static std::string Decimal(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", v);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
   }
+  // A family name inside double quotes in a style sheet.
+  static std::string CssName(const std::string& family) {
+    std::string s;
+    for (char c : family)
+      if (c != '"' && c != '\\' && c != '<' && c != '>') s += c;
+    return s;
+  }
+
+  ArtLook look_;
 };
 
 }  // namespace
 
-TextOutput::TextOutput(OutputTarget& target)
-    : target_(target), buffer_(new char[kBufferBytes]), capacity_(kBufferBytes) {}
+ArtWriter::ArtWriter(ByteOutput& target) : target_(target), buffer_(new char[kBufferBytes]), capacity_(kBufferBytes) {}
 
-TextOutput::~TextOutput() = default;
+ArtWriter::~ArtWriter() = default;
 
-char* TextOutput::Reserve(std::size_t bytes) {
+char* ArtWriter::Reserve(std::size_t bytes) {
   if (used_ + bytes > capacity_) {
     Flush();
     if (bytes > capacity_) {
@@ -213,30 +213,87 @@ char* TextOutput::Reserve(std::size_t bytes) {
   return buffer_.get() + used_;
 }
 
-void TextOutput::Append(std::string_view text) {
+void ArtWriter::Append(std::string_view text) {
   char* out = Reserve(text.size());
   std::memcpy(out, text.data(), text.size());
   Advance(out + text.size());
 }
 
-void TextOutput::Flush() {
+void ArtWriter::Flush() {
   if (used_ == 0) return;
   target_.Write(buffer_.get(), used_);
   used_ = 0;
 }
 
-std::unique_ptr<TextOutput> MakeTextOutput(OutputFormat format, OutputTarget& target) {
+namespace detail {
+
+const std::array<Piece, 256>& Utf8Table() {
+  static const std::array<Piece, 256> table = [] {
+    std::array<Piece, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      AppendUtf8(s, Cp1252ToUnicode(std::uint8_t(b)));
+      std::memcpy(t[b].bytes, s.data(), s.size());
+      t[b].size = std::uint8_t(s.size());
+    }
+    return t;
+  }();
+  return table;
+}
+
+void PutHex(char* out, TColor colour) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int shift : {4, 0, 12, 8, 20, 16}) *out++ = kHex[(colour >> shift) & 0xF];
+}
+
+std::string_view MarkupEscape(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '"':
+      return "&quot;";
+    default:
+      return {};
+  }
+}
+
+}  // namespace detail
+
+std::optional<ExportFormat> ExportFormatOfName(std::string_view fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string ext(fileName.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (ext == "png") return ExportFormat::kPng;
+  if (ext == "svg") return ExportFormat::kSvg;
+  if (ext == "html" || ext == "htm") return ExportFormat::kHtml;
+  if (ext == "ans" || ext == "ansi") return ExportFormat::kAnsi;
+  if (ext == "txt") return ExportFormat::kCp1252;
+  return std::nullopt;
+}
+
+std::unique_ptr<ArtWriter> MakeArtWriter(ExportFormat format, ByteOutput& target, const ArtLook& look) {
   switch (format) {
-    case OutputFormat::kCp1252:
+    case ExportFormat::kCp1252:
       return std::make_unique<Cp1252Output>(target);
-    case OutputFormat::kAnsi:
+    case ExportFormat::kAnsi:
       return std::make_unique<AnsiOutput>(target);
-    case OutputFormat::kHtml:
-      return std::make_unique<HtmlOutput>(target);
-    case OutputFormat::kText:
+    case ExportFormat::kHtml:
+      return std::make_unique<HtmlOutput>(target, look);
+    case ExportFormat::kPng:
+      return detail::MakePngWriter(target, look);
+    case ExportFormat::kSvg:
+      return detail::MakeSvgWriter(target, look);
+    case ExportFormat::kText:
       break;
   }
   return std::make_unique<Utf8Output>(target);
 }
 
-}  // namespace gw::cli
+}  // namespace gw

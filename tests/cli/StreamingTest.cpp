@@ -9,11 +9,12 @@
 #include <thread>
 #include <utility>
 
+#include "cli/CliOptions.h"
 #include "cli/Conversion.h"
 #include "cli/OutputTarget.h"
 #include "cli/PictureSource.h"
-#include "cli/TextOutput.h"
 #include "convert/ConvertRun.h"
+#include "export/ModelArt.h"
 #include "picture/PictureFile.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/support/Corpus.h"
@@ -52,14 +53,8 @@ std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_
   const std::string file = dir.File("expected");
   {
     cli::OutputTarget target(file);
-    const auto out = cli::MakeTextOutput(format, target);
-    out->Begin("");
-    for (std::int64_t y = 0; y + 1 < art.LineCount(); ++y) {
-      std::vector<TColor> colours;
-      for (std::int64_t x = 0; x < std::int64_t(art.LineText(y).size()); ++x) colours.push_back(art.ColourAt(y, x));
-      out->Line(art.LineText(y), colours.data());
-    }
-    out->End();
+    const auto out = MakeArtWriter(format, target);
+    WriteModelArt(art, *out, font, "");
     target.Commit();
   }
   return ReadFile(file);
@@ -71,7 +66,7 @@ std::string RunToolInProcess(const std::string& path, const Setting& s, std::uin
   const std::string file = dir.File("tool");
   {
     cli::OutputTarget target(file);
-    const auto out = cli::MakeTextOutput(format, target);
+    const auto out = MakeArtWriter(format, target);
     Random random(seed);
     cli::ConvertPicture(path, cli::RunParameters{s.Values(format), {}, parallelism}, random, *out);
     target.Commit();

@@ -41,6 +41,7 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
 
   GuardedConnect(LoadPicture1, &QAction::triggered, this, &TMainForm::LoadPicture1Click);
   GuardedConnect(SaveText1, &QAction::triggered, this, &TMainForm::SaveText1Click);
+  GuardedConnect(Export1, &QAction::triggered, this, &TMainForm::Export1Click);
   GuardedConnect(Options1, &QAction::triggered, this, &TMainForm::Options1Click);
   GuardedConnect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
   GuardedConnect(About1, &QAction::triggered, this, &TMainForm::About1Click);
@@ -55,7 +56,8 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
       {Splitter1, "Splitter1"}, {RichEdit1, "RichEdit1"},   {ConvertButton, "ConvertButton"},
       {MainMenu1, "MainMenu1"}, {File1, "File1"},           {LoadPicture1, "LoadPicture1"},
       {SaveText1, "SaveText1"}, {Options1, "Options1"},     {N1, "N1"},
-      {Exit1, "Exit1"},         {Help1, "Help1"},           {About1, "About1"}};
+      {Exit1, "Exit1"},         {Help1, "Help1"},           {About1, "About1"},
+      {Export1, "Export1"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("MainForm");
 
@@ -69,6 +71,8 @@ void TMainForm::BuildMenu() {
   File1 = MainMenu1->addMenu("File");
   LoadPicture1 = File1->addAction("Load Picture");
   SaveText1 = File1->addAction("Save Text");
+  Export1 = File1->addAction("Export...");
+  Export1->setProperty(kChosenAccelerator, QChar('p'));
   Options1 = File1->addAction("Options");
   N1 = File1->addSeparator();
   Exit1 = File1->addAction("Exit");

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "convert/ConvertRun.h"
+#include "export/ArtWriter.h"
 #include "picture/Picture.h"
 #include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
@@ -49,6 +50,7 @@ class TMainForm : public TForm {
   QMenu* File1;
   QAction* LoadPicture1;
   QAction* SaveText1;
+  QAction* Export1;
   QAction* Options1;
   QAction* N1;
   QAction* Exit1;
@@ -67,16 +69,26 @@ class TMainForm : public TForm {
   void Exit1Click();
   void LoadPicture1Click();
   void SaveText1Click();
+  void Export1Click();
   void ConvertButtonClick();
 
   // The commands' work once a file name is known.
   void LoadPicture(const QString& path);
   void SaveText(const QString& path);
+  // The pane's art in a format, drawn `scale` times its size where it is an image; a text
+  // file is what Save Text writes.
+  void ExportArt(const QString& path, ExportFormat format, int scale = 1);
 
   // Where the commands get their file names: the file dialogs, unless replaced. Nothing
   // means the user cancelled.
   std::function<std::optional<QString>()> AskPictureFile;
   std::function<std::optional<QString>()> AskTextFile;
+  struct ExportChoice {
+    QString path;
+    ExportFormat format = ExportFormat::kPng;
+    int scale = 1;
+  };
+  std::function<std::optional<ExportChoice>()> AskExportFile;
 
   const TPicture& Picture() const { return *picture_; }
 
@@ -94,6 +106,7 @@ class TMainForm : public TForm {
   void UpdateActions();
   std::optional<QString> RunPictureDialog();
   std::optional<QString> RunSaveDialog();
+  std::optional<ExportChoice> RunExportDialog();
 
   TOptionsForm& options_;
   TAboutBox& about_;
@@ -104,6 +117,12 @@ class TMainForm : public TForm {
   std::optional<Random> random_;
   TOpenPictureDialog* pictureDialog_ = nullptr;
   QString lastTextName_;
+  QString lastExportName_;
+  int lastExportScale_ = 1;
+  // The picture's file name, and the one the art on show was converted from: an exported
+  // page or picture is titled with it, as the tool titles its output.
+  QString pictureName_;
+  QString artTitle_;
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
   bool converting_ = false;

@@ -49,7 +49,10 @@ void TMainForm::LoadPicture(const QString& path) {
   // drawn in (its pixels are all drawn over). A failed load leaves the picture as it was.
   auto next = std::make_shared<TPicture>(
       picture_->Empty() ? TPicture() : TPicture(1, 1, picture_->Format(), picture_->ColorTable(), picture_->Masks()));
-  if (LoadPictureFile(*next, NativePath(path), Parallelism::OfMachine())) picture_ = std::move(next);
+  if (LoadPictureFile(*next, NativePath(path), Parallelism::OfMachine())) {
+    picture_ = std::move(next);
+    pictureName_ = QFileInfo(path).fileName();
+  }
   ShowPicture();
   CenterImage();
   loaded_ = true;
@@ -88,6 +91,7 @@ std::optional<QString> TMainForm::RunSaveDialog() {
 }
 
 void TMainForm::ConvertButtonClick() {
+  artTitle_ = pictureName_;
   converting_ = true;
   UpdateActions();
   QApplication::setOverrideCursor(Qt::WaitCursor);

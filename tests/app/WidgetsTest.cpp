@@ -176,6 +176,13 @@ class WidgetsTest : public QObject {
     QCOMPARE(WithAccelerators(captions), marked);
   }
 
+  // A chosen letter is kept for its caption, and no caption before it takes it.
+  void chosenAccelerators() {
+    QCOMPARE(WithAccelerators({"Save Text", "Export...", "Exit"}, {QChar(), QChar('p'), QChar()}),
+             (QStringList{"&Save Text", "Ex&port...", "&Exit"}));
+    QCOMPARE(WithAccelerators({"Pick", "Paste"}, {QChar(), QChar('P')}), (QStringList{"P&ick", "&Paste"}));
+  }
+
   void centredPosition_data() {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QSize>("window");

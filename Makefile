@@ -46,7 +46,8 @@ fuzz:
 	scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHWEAVE_FUZZ=ON \
 	  -DGLYPHWEAVE_SANITIZE=ON -DGLYPHWEAVE_GUI=OFF -DGLYPHWEAVE_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer png_fuzzer convert_fuzzer text_fuzzer
+	cmake --build build-fuzz -j $(JOBS) --target bmp_fuzzer jpeg_fuzzer png_fuzzer webp_fuzzer exif_fuzzer \
+	  convert_fuzzer text_fuzzer
 
 # The long forms of the abuse tests (CI runs short ones): a 300-cycle soak of the window and
 # 1,000 tool runs in a loop; the kill test with many runs.

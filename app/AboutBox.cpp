@@ -48,7 +48,7 @@ TAboutBox::TAboutBox() : TForm("About", Border::Dialog) {
   ProductName->setFont(UiSerifFont(19));
   SetTextColour(ProductName, QColor(0, 0, 128));
   ProductName->adjustSize();
-  Version = MakeLabel(Panel1, "Version 1.1", 112, 48);
+  Version = MakeLabel(Panel1, "Version " GLYPHWEAVE_VERSION, 112, 48);
   // The credit line, the link and the date are settings of the build: whatever their length,
   // each label keeps its designed left edge and grows to the right, as labels do.
   Label1 = MakeLabel(Panel1, QStringLiteral(GLYPHWEAVE_CREDIT), 88, 80);

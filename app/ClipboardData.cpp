@@ -13,33 +13,48 @@ const QString kHtml = QStringLiteral("text/html");
 
 ClipboardData* ClipboardData::Of(const TextModel& model, std::int64_t start, std::int64_t end) {
   auto* data = new ClipboardData;
-  // Sized once and filled in place: no second copy of the text, and no growth on the way.
-  data->utf8_.resize(qsizetype(RangeUtf8Length(model, start, end)));
-  RangeToUtf8(model, start, end, data->utf8_.data());
   model.Widen(start, end);
-  if (end - start <= kHtmlLimit) data->coloured_ = CopyRange(model, start, end);
+  data->model_ = &model;
+  data->start_ = start;
+  data->end_ = end;
   return data;
 }
 
-QStringList ClipboardData::formats() const {
-  QStringList list{kPlain};
-  if (coloured_) list << kHtml;
-  return list;
+void ClipboardData::Detach() {
+  if (own_) return;
+  own_ = CopyRange(*model_, start_, end_);
+  model_ = nullptr;
 }
 
-bool ClipboardData::hasFormat(const QString& mimeType) const {
-  return mimeType == kPlain || (coloured_ && mimeType == kHtml);
-}
+QStringList ClipboardData::formats() const { return {kPlain, kHtml}; }
+
+bool ClipboardData::hasFormat(const QString& mimeType) const { return mimeType == kPlain || mimeType == kHtml; }
 
 QVariant ClipboardData::retrieveData(const QString& mimeType, QMetaType) const {
-  // UTF-8 bytes either way; QMimeData turns them into a string where one is asked for.
-  if (mimeType == kPlain) return utf8_;
-  if (mimeType != kHtml || !coloured_) return {};
-  ++htmlBuilds_;
+  if (mimeType != kPlain && mimeType != kHtml) return {};
   // Asked for from inside Qt's handling of another program's request, where an exception must
-  // not travel: without memory for the HTML, that program gets none and can take the text.
+  // not travel: without memory for a flavour, that program gets none of it and can ask for the
+  // other.
   try {
-    return QByteArray::fromStdString(ColouredRangeAsHtml(*coloured_));
+    // UTF-8 bytes either way, built in place; QMimeData turns them into a string where one is
+    // asked for.
+    QByteArray bytes;
+    if (mimeType == kPlain) {
+      if (own_) {
+        bytes.resize(qsizetype(Cp1252AsUtf8Length(own_->bytes)));
+        WriteCp1252AsUtf8(own_->bytes, bytes.data());
+      } else {
+        bytes.resize(qsizetype(RangeUtf8Length(*model_, start_, end_)));
+        RangeToUtf8(*model_, start_, end_, bytes.data());
+      }
+      return bytes;
+    }
+    ++htmlBuilds_;
+    std::optional<ColouredRange> taken;
+    const ColouredRange& range = own_ ? *own_ : taken.emplace(CopyRange(*model_, start_, end_));
+    bytes.resize(qsizetype(ColouredRangeHtmlLength(range)));
+    ColouredRangeToHtml(range, bytes.data());
+    return bytes;
   } catch (const std::bad_alloc&) {
     return {};
   }

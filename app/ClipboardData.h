@@ -1,10 +1,15 @@
-// What Copy puts on the clipboard: the selection as plain text, taken at once, and as HTML
-// with its colours, built only when a program asks for it. A whole conversion is tens of
-// millions of characters; building every flavour up front froze the window for seconds and
-// held gigabytes for a flavour that nobody may ever paste.
+// What Copy and the primary selection offer other programs: a range of the pane's text as plain
+// text and as HTML with each character's colour, both built only when a program asks, at any
+// size. A whole conversion is tens of millions of characters; building every flavour up front
+// froze the window for seconds and held gigabytes for a flavour that nobody may ever paste.
+//
+// Until then the range is read from the pane's own text, which costs nothing at Copy or Select
+// All. The pane detaches the data (it takes its own copy of the range) before that text
+// changes or goes, so a program always receives what was selected at the time.
 #pragma once
 
 #include <QMimeData>
+#include <cstdint>
 #include <optional>
 
 #include "text/TextModel.h"
@@ -15,14 +20,12 @@ class ClipboardData : public QMimeData {
   Q_OBJECT
 
  public:
-  // Above this many characters the HTML flavour is not offered at all. With a colour per
-  // character it takes some 30 bytes per character, so this is about 30 MB of HTML: the
-  // most that word processors and browsers still paste in a few seconds. Larger art would
-  // hang the receiving program, or be refused by it, and is better pasted as plain text.
-  static constexpr std::int64_t kHtmlLimit = 1'000'000;
-
-  // The selection [start, end) of `model`, as it is now.
+  // The range [start, end) of `model`, which must stay unchanged until Detach.
   static ClipboardData* Of(const TextModel& model, std::int64_t start, std::int64_t end);
+
+  // Copies the range, so that the model may change or go.
+  void Detach();
+  bool Detached() const { return own_.has_value(); }
 
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
@@ -35,9 +38,11 @@ class ClipboardData : public QMimeData {
  private:
   ClipboardData() = default;
 
-  QByteArray utf8_;
-  // Only while HTML is offered; what the HTML is built from.
-  std::optional<ColouredRange> coloured_;
+  // The pane's text and the range in it, until detached; then the range's own copy.
+  const TextModel* model_ = nullptr;
+  std::int64_t start_ = 0;
+  std::int64_t end_ = 0;
+  std::optional<ColouredRange> own_;
   mutable int htmlBuilds_ = 0;
 };
 

@@ -6,6 +6,7 @@ TForms::TForms() : main_(options_, about_) {
   MainForm = &main_;
   OptionsForm = &options_;
   AboutBox = &about_;
+  main_.FollowOptions();
   main_.show();
 }
 

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "app/AboutBox.h"
+#include "app/ArtRun.h"
 #include "app/PictureDialog.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
@@ -28,13 +30,17 @@ TMainForm* MainForm = nullptr;
 TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
     : TForm("Glyphweave", Border::Sizeable), options_(options), about_(about) {
   // A stand-in font is no error: the program goes on, and says so where it was started from.
-  if (font_.Substituted())
-    std::cerr << "glyphweave: " << FontSubstitutedText(font_.PreferredFamily(), font_.FamilyName()) << '\n';
+  if (font_->Substituted())
+    std::cerr << "glyphweave: " << FontSubstitutedText(font_->PreferredFace(), font_->FaceName()) << '\n';
   SetOuterSize(769, 397);
   BuildMenu();
   BuildPanes();
   ConvertButton = new QPushButton("Convert", Client());
   ConvertButton->setGeometry(296, 304, 169, 33);
+  ConvertProgress = new QProgressBar(Client());
+  ConvertProgress->setTextVisible(false);
+  ConvertProgress->setGeometry(0, 298, 761, 4);
+  ConvertProgress->hide();
   UpdateActions();
   setTabOrder(RichEdit1, ConvertButton);
   setAcceptDrops(true);
@@ -46,25 +52,58 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
   GuardedConnect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
   GuardedConnect(About1, &QAction::triggered, this, &TMainForm::About1Click);
   GuardedConnect(ConvertButton, &QPushButton::clicked, this, &TMainForm::ConvertButtonClick);
+  GuardedConnect(LiveUpdate1, &QAction::triggered, this, &TMainForm::LiveUpdate1Click);
+  GuardedConnect(FitPicture1, &QAction::triggered, this, &TMainForm::FitPicture1Click);
+  GuardedConnect(Font1, &QAction::triggered, this, &TMainForm::Font1Click);
+  GuardedConnect(ZoomIn1, &QAction::triggered, this, &TMainForm::ZoomIn1Click);
+  GuardedConnect(ZoomOut1, &QAction::triggered, this, &TMainForm::ZoomOut1Click);
+  GuardedConnect(ActualSize1, &QAction::triggered, this, &TMainForm::ActualSize1Click);
+  liveTimer_.setSingleShot(true);
+  liveTimer_.setInterval(kLiveDelayMs);
+  GuardedConnect(&liveTimer_, &QTimer::timeout, this, &TMainForm::LiveConvert);
+  progressTimer_.setInterval(50);
+  GuardedConnect(&progressTimer_, &QTimer::timeout, this, &TMainForm::ShowProgress);
   Splitter1->OnMoved = Guarded(this, [this] { Splitter1Moved(); });
   // A frame that arrives after the first show changes the outer size the layout rule works on.
   OnFrameChanged = [this] { FormResize(); };
 
   // Components are known by the names of their fields.
-  const std::pair<QObject*, const char*> names[] = {
-      {Panel1, "Panel1"},       {ScrollBox1, "ScrollBox1"}, {Image1, "Image1"},
-      {Splitter1, "Splitter1"}, {RichEdit1, "RichEdit1"},   {ConvertButton, "ConvertButton"},
-      {MainMenu1, "MainMenu1"}, {File1, "File1"},           {LoadPicture1, "LoadPicture1"},
-      {SaveText1, "SaveText1"}, {Options1, "Options1"},     {N1, "N1"},
-      {Exit1, "Exit1"},         {Help1, "Help1"},           {About1, "About1"},
-      {Export1, "Export1"}};
+  const std::pair<QObject*, const char*> names[] = {{Panel1, "Panel1"},
+                                                    {ScrollBox1, "ScrollBox1"},
+                                                    {Image1, "Image1"},
+                                                    {Splitter1, "Splitter1"},
+                                                    {RichEdit1, "RichEdit1"},
+                                                    {ConvertButton, "ConvertButton"},
+                                                    {MainMenu1, "MainMenu1"},
+                                                    {File1, "File1"},
+                                                    {LoadPicture1, "LoadPicture1"},
+                                                    {SaveText1, "SaveText1"},
+                                                    {Options1, "Options1"},
+                                                    {N1, "N1"},
+                                                    {Exit1, "Exit1"},
+                                                    {Help1, "Help1"},
+                                                    {About1, "About1"},
+                                                    {View1, "View1"},
+                                                    {LiveUpdate1, "LiveUpdate1"},
+                                                    {FitPicture1, "FitPicture1"},
+                                                    {Font1, "Font1"},
+                                                    {N2, "N2"},
+                                                    {ZoomIn1, "ZoomIn1"},
+                                                    {ZoomOut1, "ZoomOut1"},
+                                                    {ActualSize1, "ActualSize1"},
+                                                    {ConvertProgress, "ConvertProgress"},
+                                                    {Export1, "Export1"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("MainForm");
 
   FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // Every run's thread ends before the window it reports to.
+  StopConversion();
+  stopping_.clear();
+}
 
 void TMainForm::BuildMenu() {
   MainMenu1 = menuBar();
@@ -72,10 +111,11 @@ void TMainForm::BuildMenu() {
   LoadPicture1 = File1->addAction("Load Picture");
   SaveText1 = File1->addAction("Save Text");
   Export1 = File1->addAction("Export...");
-  Export1->setProperty(kChosenAccelerator, QChar('p'));
+  SetAcceleratorLetter(Export1, QChar('P'));
   Options1 = File1->addAction("Options");
   N1 = File1->addSeparator();
   Exit1 = File1->addAction("Exit");
+  BuildViewMenu();
   Help1 = MainMenu1->addMenu("Help");
   About1 = Help1->addAction("About");
   AssignAccelerators(MainMenu1);
@@ -92,7 +132,7 @@ void TMainForm::BuildPanes() {
     ScrollBox1->resize(width, ScrollBox1->height());
     Panel1->Realign();
   });
-  RichEdit1 = new TextPane(font_, Panel1);
+  RichEdit1 = new TextPane(*font_, Panel1);
   Panel1->AddAligned(ScrollBox1, TPanel::Align::Left);
   Panel1->AddAligned(Splitter1, TPanel::Align::Left);
   Panel1->AddAligned(RichEdit1, TPanel::Align::Client);
@@ -120,10 +160,22 @@ void TMainForm::FormResize() {
   const int left = outerWidth / 2 - buttonWidth / 2 - 4;
   const int width = outerWidth - 8 < buttonWidth ? std::max(0, outerWidth - 8) : buttonWidth;
   ConvertButton->setGeometry(left, outerHeight - 93, width, ConvertButton->height());
+  // The progress bar takes the gap between the panes and the button.
+  ConvertProgress->setGeometry(0, outerHeight - 99, std::max(0, outerWidth - 8), 4);
   CenterImage();
 }
 
 void TMainForm::CenterImage() {
+  if (FitPicture1->isChecked() && !picture_->Empty()) {
+    // Fitted, the picture is centred in the area inside the border, which it never exceeds,
+    // so no scroll bar comes up.
+    const QSize area = ScrollBox1->maximumViewportSize();
+    const QSize shown = FitSize(QSize(picture_->Width(), picture_->Height()), area);
+    Image1->SetShownSize(shown);
+    ScrollBox1->SetChildPosition(QPoint((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2));
+    return;
+  }
+  Image1->SetShownSize(QSize());
   const int boxWidth = ScrollBox1->width();
   const int boxHeight = ScrollBox1->height();
   const int left = boxWidth > Image1->width() ? (boxWidth - Image1->width()) / 2 : 0;
@@ -142,7 +194,8 @@ void TMainForm::About1Click() { about_.ShowAndRaise(); }
 
 void TMainForm::Exit1Click() { close(); }
 
-void TMainForm::UpdateActions() { ConvertButton->setEnabled(loaded_ && !converting_); }
+// Convert stays enabled while a run goes: pressed again, it starts the run afresh.
+void TMainForm::UpdateActions() { ConvertButton->setEnabled(loaded_); }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
   TForm::resizeEvent(event);
@@ -150,7 +203,10 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // Closing the main window ends the program at once, whatever other window is open.
+  // Closing the main window ends the program at once, whatever other window is open; a
+  // conversion that still runs is stopped and its thread waited for.
+  StopConversion();
+  stopping_.clear();
   event->accept();
   QCoreApplication::exit(0);
 }

@@ -3,10 +3,15 @@
 // change of size; and the commands of the menu and the button.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "convert/ConvertRun.h"
 #include "export/ArtWriter.h"
@@ -18,10 +23,12 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 class QPushButton;
 
 namespace gw {
 
+class ArtRun;
 class TextPane;
 class TImage;
 class TOpenPictureDialog;
@@ -54,8 +61,19 @@ class TMainForm : public TForm {
   QAction* Options1;
   QAction* N1;
   QAction* Exit1;
+  QMenu* View1;
+  QAction* LiveUpdate1;
+  QAction* FitPicture1;
+  QAction* Font1;
+  QAction* N2;
+  QAction* ZoomIn1;
+  QAction* ZoomOut1;
+  QAction* ActualSize1;
   QMenu* Help1;
   QAction* About1;
+  // A thin bar under the panes, shown while a conversion that has lasted more than a moment
+  // runs: how many of its lines are made.
+  QProgressBar* ConvertProgress;
 
   // The picture pane's width over the window's outer width, kept through every resize.
   double ScrollBoxRatio = 0.0;
@@ -71,6 +89,12 @@ class TMainForm : public TForm {
   void SaveText1Click();
   void Export1Click();
   void ConvertButtonClick();
+  void LiveUpdate1Click();
+  void FitPicture1Click();
+  void Font1Click();
+  void ZoomIn1Click();
+  void ZoomOut1Click();
+  void ActualSize1Click();
 
   // The commands' work once a file name is known.
   void LoadPicture(const QString& path);
@@ -78,6 +102,20 @@ class TMainForm : public TForm {
   // The pane's art in a format, drawn `scale` times its size where it is an image; a text
   // file is what Save Text writes.
   void ExportArt(const QString& path, ExportFormat format, int scale = 1);
+  // The pane's font from now on, and the one the next conversion measures with: the
+  // fixed-pitch family at a character height of `charHeight` pixels. A font that cannot be
+  // made is an error, and the font stays as it was.
+  void SetFont(const std::string& family, int charHeight);
+
+  // Live Update follows the options window's changes from here on. Start-up makes the main
+  // window before the options window, so this is called once both exist.
+  void FollowOptions();
+
+  // A font and size the user chose.
+  struct FontChoice {
+    std::string family;
+    int charHeight = 11;
+  };
 
   // Where the commands get their file names: the file dialogs, unless replaced. Nothing
   // means the user cancelled.
@@ -89,8 +127,29 @@ class TMainForm : public TForm {
     int scale = 1;
   };
   std::function<std::optional<ExportChoice>()> AskExportFile;
+  // Where Font... gets its choice: the font dialog, unless replaced.
+  std::function<std::optional<FontChoice>()> AskFont;
 
   const TPicture& Picture() const { return *picture_; }
+  const GlyphRasteriser& Font() const { return *font_; }
+  // As a run holds them.
+  std::shared_ptr<const TPicture> SharedPicture() const { return picture_; }
+  std::shared_ptr<const GlyphRasteriser> SharedFont() const { return font_; }
+  // Puts the generator the conversions draw from at a known start, where FormCreate seeds it
+  // from the clock: for replaying a session.
+  void SeedRandom(std::uint64_t seed) { random_.emplace(seed); }
+  // Whether a conversion runs whose art is still to come.
+  bool Converting() const { return run_ != nullptr; }
+  // Quick changes within this time make one live conversion.
+  static constexpr int kLiveDelayMs = 15;
+  // A run lasting longer than this shows its progress (250 ms unless set).
+  void SetProgressDelay(int ms) { progressDelayMs_ = ms; }
+
+ signals:
+  // A conversion started (and any before it was stopped).
+  void ConversionStarted();
+  // A conversion ended and its art, if any, is shown (after its error box, if it failed).
+  void ConversionEnded();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -107,10 +166,21 @@ class TMainForm : public TForm {
   std::optional<QString> RunPictureDialog();
   std::optional<QString> RunSaveDialog();
   std::optional<ExportChoice> RunExportDialog();
+  void BuildViewMenu();
+  // Conversions run aside, one whose art is to be shown at a time: starting one stops the one
+  // before, which ends on its own thread and is let go of when it says so.
+  void StartConversion();
+  void StopConversion();
+  void RunEnded(std::uint64_t id);
+  void ShowProgress();
+  void OptionsChanged();
+  void LiveConvert();
 
   TOptionsForm& options_;
   TAboutBox& about_;
-  GlyphRasteriser font_;
+  // Shared with the runs that measure with it: a new font replaces it without touching theirs.
+  std::shared_ptr<const GlyphRasteriser> font_ = std::make_shared<const GlyphRasteriser>();
+  int fontHeight_ = kDesignedCharHeight;  // the character height font_ was made at, in pixels
   // Never changed once made: the image control shows it without a copy, and a load makes
   // a new one.
   std::shared_ptr<const TPicture> picture_ = std::make_shared<const TPicture>();
@@ -119,13 +189,22 @@ class TMainForm : public TForm {
   QString lastTextName_;
   QString lastExportName_;
   int lastExportScale_ = 1;
-  // The picture's file name, and the one the art on show was converted from: an exported
-  // page or picture is titled with it, as the tool titles its output.
+  // The picture's file name, the one the running conversion converts and the one the art on
+  // show was converted from: an exported page or picture is titled with it, as the tool titles
+  // its output.
   QString pictureName_;
+  QString runTitle_;
   QString artTitle_;
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
-  bool converting_ = false;
+  std::unique_ptr<ArtRun> run_;
+  // Stopped runs whose threads have not yet said that they ended.
+  std::vector<std::unique_ptr<ArtRun>> stopping_;
+  std::uint64_t nextRunId_ = 1;
+  QElapsedTimer runClock_;
+  int progressDelayMs_ = 250;
+  QTimer progressTimer_;
+  QTimer liveTimer_;
 };
 
 // The one main window of the program, while TForms keeps it.

@@ -59,7 +59,7 @@ void TMainForm::ExportArt(const QString& path, ExportFormat format, int scale) {
   SaveReplacing(native, [&](const ByteSink& sink) {
     SinkOutput out(sink);
     const auto writer = MakeArtWriter(format, out, ArtLook{false, scale});
-    WriteModelArt(RichEdit1->Model(), *writer, font_, artTitle_.toStdString());
+    WriteModelArt(RichEdit1->Model(), *writer, *font_, artTitle_.toStdString());
     return true;
   });
 }

@@ -1,5 +1,5 @@
-// The main window's commands on files and the conversion: Load Picture (also by dropping a
-// file on the window), Save Text and Convert.
+// The main window's commands on files: Load Picture (also by dropping a file on the window)
+// and Save Text; Convert hands over to the runs (MainFormRuns.cpp).
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,7 +18,6 @@
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
 #include "picture/PictureFile.h"
-#include "text/ArtSink.h"
 #include "widgets/GuardedConnect.h"
 #include "widgets/ScrollBox.h"
 
@@ -45,11 +44,12 @@ void TMainForm::LoadPicture1Click() {
 }
 
 void TMainForm::LoadPicture(const QString& path) {
-  // A load keeps of the present picture only what it reads: its format, which a JPEG is
-  // drawn in (its pixels are all drawn over). A failed load leaves the picture as it was.
-  auto next = std::make_shared<TPicture>(
-      picture_->Empty() ? TPicture() : TPicture(1, 1, picture_->Format(), picture_->ColorTable(), picture_->Masks()));
-  if (LoadPictureFile(*next, NativePath(path), Parallelism::OfMachine())) {
+  // The loaded picture owes nothing to the one before it: a colour photo drawn in the format of
+  // an earlier 1-bit BMP came out black and white. A failed load leaves the picture as it was.
+  auto next = std::make_shared<TPicture>();
+  PictureReading reading;
+  reading.parallelism = Parallelism::OfMachine();
+  if (LoadPictureFile(*next, NativePath(path), reading)) {
     picture_ = std::move(next);
     pictureName_ = QFileInfo(path).fileName();
   }
@@ -57,6 +57,8 @@ void TMainForm::LoadPicture(const QString& path) {
   CenterImage();
   loaded_ = true;
   UpdateActions();
+  // With Live Update on, a loaded picture is converted as it comes.
+  if (LiveUpdate1->isChecked()) StartConversion();
 }
 
 void TMainForm::ShowPicture() { Image1->SetPicture(PictureImage(picture_)); }
@@ -90,36 +92,7 @@ std::optional<QString> TMainForm::RunSaveDialog() {
   return lastTextName_;
 }
 
-void TMainForm::ConvertButtonClick() {
-  artTitle_ = pictureName_;
-  converting_ = true;
-  UpdateActions();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  // Also after a failed run the button works again: the picture is still there to convert.
-  struct Finish {
-    TMainForm& form;
-    ~Finish() {
-      QApplication::restoreOverrideCursor();
-      form.converting_ = false;
-      form.UpdateActions();
-    }
-  } finish{*this};
-  const Settings settings = options_.CurrentSettings();
-  // The run reads the picture's rows as the working bitmap would hold them, without the copy.
-  PictureRows rows(*picture_);
-  TextModel art;
-  ArtSink sink(art);
-  try {
-    ConvertRows(rows, settings, [this]() -> const GlyphRasteriser& { return font_; }, sink, *random_,
-                {Parallelism::OfMachine(), nullptr});
-  } catch (...) {
-    // An error once the art has begun leaves the lines made so far on show; one before it
-    // leaves the earlier text.
-    if (sink.Begun()) RichEdit1->ShowArt(art);
-    throw;
-  }
-  RichEdit1->ShowArt(art);
-}
+void TMainForm::ConvertButtonClick() { StartConversion(); }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
   if (DroppedFile(event->mimeData())) event->acceptProposedAction();

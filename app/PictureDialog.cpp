@@ -79,7 +79,7 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget* parent) : TFileDialog(parent) {
   setAcceptMode(QFileDialog::AcceptOpen);
   // A typed name is taken as it is, whether or not such a file exists; the load says so.
   setFileMode(QFileDialog::AnyFile);
-  setNameFilter("Bitmap or JPEG (*.bmp *.jpg *.jpeg)");
+  setNameFilter(QString("Bitmap, JPEG, PNG or WebP (%1)").arg(QString::fromStdString(PictureNamePatterns())));
   setDefaultSuffix("bmp");
 
   auto* side = new QWidget(this);

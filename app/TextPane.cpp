@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "app/ClipboardData.h"
 #include "platform/Cp1252.h"
@@ -17,20 +18,8 @@
 
 namespace gw {
 
-TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
-    : QAbstractScrollArea(parent), advance_(font.Advance()), lineHeight_(font.LineHeight()), ascent_(font.Ascent()) {
-  for (int b = 0; b < 256; ++b) {
-    const GlyphMask& g = font.Glyph(std::uint8_t(b));
-    Mask& m = masks_[std::size_t(b)];
-    m.left = g.left;
-    m.top = g.top;
-    m.alpha = QImage(std::max(g.width, 0), std::max(g.rows, 0), QImage::Format_Alpha8);
-    for (int y = 0; y < g.rows; ++y) {
-      uchar* row = m.alpha.scanLine(y);
-      for (int x = 0; x < g.width; ++x)
-        row[x] = g.ink[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] ? 255 : 0;
-    }
-  }
+TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent) : QAbstractScrollArea(parent) {
+  SetFont(font);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setFocusPolicy(Qt::StrongFocus);
@@ -51,6 +40,40 @@ TextPane::TextPane(const GlyphRasteriser& font, QWidget* parent)
   UpdateScrollBars();
 }
 
+TextPane::~TextPane() {
+  // The clipboard outlives the pane, and may be asked for its data until the program's very
+  // end (a clipboard manager takes it over at exit).
+  DetachOffers();
+}
+
+void TextPane::SetFont(const GlyphRasteriser& font) {
+  font_ = &font;
+  advance_ = font.Advance();
+  lineHeight_ = font.LineHeight();
+  ascent_ = font.Ascent();
+  for (int b = 0; b < 256; ++b) {
+    const GlyphMask& g = font.Glyph(std::uint8_t(b));
+    Mask& m = masks_[std::size_t(b)];
+    m.left = g.left;
+    m.top = g.top;
+    m.alpha = QImage(std::max(g.width, 0), std::max(g.rows, 0), QImage::Format_Alpha8);
+    for (int y = 0; y < g.rows; ++y) {
+      uchar* row = m.alpha.scanLine(y);
+      for (int x = 0; x < g.width; ++x)
+        row[x] = g.ink[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] ? 255 : 0;
+    }
+  }
+  // The zoomed glyphs, the coverage grid and the reduced levels were made from the old masks
+  // and cells.
+  scaledFor_ = 0;
+  coverNx_ = coverNy_ = 0;
+  cover_.clear();
+  ArtChanged();
+  goalX_ = -1;
+  Schedule();
+  viewport()->update();
+}
+
 bool TextPane::event(QEvent* e) {
   bool handled = true;
   Guard(this, [&] { handled = PaneEvent(e); });
@@ -64,7 +87,10 @@ bool TextPane::viewportEvent(QEvent* e) {
 }
 
 void TextPane::Clear() {
+  DetachOffers();
   model_.Clear();
+  history_.Clear();
+  ArtChanged();
   goalX_ = -1;
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
@@ -72,7 +98,10 @@ void TextPane::Clear() {
 }
 
 void TextPane::ShowArt(TextModel& art) {
+  DetachOffers();
   model_.Swap(art);
+  history_.Clear();
+  ArtChanged();
   goalX_ = -1;
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
@@ -81,7 +110,9 @@ void TextPane::ShowArt(TextModel& art) {
 }
 
 void TextPane::AppendLine(std::string_view line) {
+  DetachOffers();
   model_.AppendLine(line);
+  ArtChanged();
   Schedule();
 }
 
@@ -92,12 +123,16 @@ void TextPane::SelectCharacter(std::int64_t position) {
 }
 
 void TextPane::SetSelectionColour(TColor colour) {
+  DetachOffers();
   model_.SetRangeColour(model_.SelStart(), model_.SelStart() + model_.SelLength(), colour);
+  ArtChanged();
   Schedule();
 }
 
 void TextPane::ColourCharacter(std::int64_t line, std::int64_t column, TColor colour) {
+  DetachOffers();
   model_.SetColour(line, column, colour);
+  ArtChanged();
   if (!pending_) Schedule();
 }
 
@@ -109,13 +144,37 @@ void TextPane::SetSelection(std::int64_t start, std::int64_t length) {
 
 void TextPane::SelectAll() {
   model_.SetSelection(0, model_.Length());
+  Offer(QClipboard::Selection);
   Schedule();
 }
 
-void TextPane::CopySelection() {
-  if (model_.SelLength() == 0) return;
-  const std::int64_t start = model_.SelStart(), end = start + model_.SelLength();
-  QGuiApplication::clipboard()->setMimeData(ClipboardData::Of(model_, start, end));
+void TextPane::CopySelection() { Offer(QClipboard::Clipboard); }
+
+void TextPane::Offer(QClipboard::Mode mode) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (model_.SelLength() == 0 || (mode == QClipboard::Selection && !clipboard->supportsSelection())) return;
+  const std::int64_t start = model_.SelStart();
+  ClipboardData* data = ClipboardData::Of(model_, start, start + model_.SelLength());
+  // The data replaced (and deleted by the clipboard) may be the one offered before.
+  clipboard->setMimeData(data, mode);
+  offers_[std::size_t(mode)] = data;
+  offering_ = true;
+}
+
+void TextPane::DetachOffersNow() {
+  for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+    QPointer<ClipboardData>& offer = offers_[std::size_t(mode)];
+    if (!offer) continue;
+    // Without memory for the copy the offer is withdrawn: an edit or a conversion never fails
+    // for the clipboard's sake.
+    try {
+      offer->Detach();
+    } catch (const std::bad_alloc&) {
+      QGuiApplication::clipboard()->clear(mode);
+    }
+    offer = nullptr;
+  }
+  offering_ = false;
 }
 
 void TextPane::CutSelection() {
@@ -137,6 +196,18 @@ void TextPane::Paste() {
   ReplaceSelection(bytes);
 }
 
+void TextPane::Undo() {
+  if (!history_.CanUndo()) return;
+  DetachOffers();
+  if (history_.Undo(model_)) Edited();
+}
+
+void TextPane::Redo() {
+  if (!history_.CanRedo()) return;
+  DetachOffers();
+  if (history_.Redo(model_)) Edited();
+}
+
 bool TextPane::WriteText(const std::function<bool(const char*, std::size_t)>& sink) const {
   return gw::WriteText(model_, sink);
 }
@@ -149,20 +220,22 @@ void TextPane::Copy1Click() { CopySelection(); }
 
 void TextPane::MoveCaret(std::int64_t position, bool extend) {
   Settle();
+  history_.Seal();
   model_.SetSelection(extend ? model_.Anchor() : position, position);
   Reveal(model_.Caret());
   RestartBlink();
   viewport()->update();
 }
 
-void TextPane::ReplaceSelection(std::string_view bytes) {
+void TextPane::ReplaceSelection(std::string_view bytes, TextHistory::Kind kind) {
+  DetachOffers();
   const std::int64_t start = model_.SelStart();
-  const std::int64_t after = model_.Replace(start, start + model_.SelLength(), bytes);
-  model_.SetSelection(after, after);
+  history_.Replace(model_, start, start + model_.SelLength(), bytes, kind);
   Edited();
 }
 
 void TextPane::Edited() {
+  ArtChanged();
   goalX_ = -1;
   pending_ = false;
   UpdateScrollBars();
@@ -203,6 +276,7 @@ void TextPane::focusInEvent(QFocusEvent* e) {
 void TextPane::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
   showSelection_ = e->reason() == Qt::PopupFocusReason;
+  history_.Seal();
   blink_.stop();
   viewport()->update();
 }
@@ -294,6 +368,9 @@ void TextPane::mouseMoveEvent(QMouseEvent* e) {
 
 void TextPane::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
+  // A selection made with the mouse (a drag, Shift and a click) is the primary selection, as
+  // in every X program; a click that only places the caret leaves the last one offered.
+  if (dragging_) Offer(QClipboard::Selection);
   dragging_ = false;
   autoScroll_.stop();
 }
@@ -303,6 +380,7 @@ void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
   Settle();
   goalX_ = -1;
   SelectWordAt(PositionAt(e->position().toPoint()));
+  Offer(QClipboard::Selection);
 }
 
 void TextPane::contextMenuEvent(QContextMenuEvent* e) {

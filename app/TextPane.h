@@ -6,7 +6,9 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QImage>
+#include <QPointer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "colour/ColorConv.h"
+#include "text/TextHistory.h"
 #include "text/TextModel.h"
 
 class QMenu;
@@ -21,14 +24,20 @@ class QAction;
 
 namespace gw {
 
+class ClipboardData;
 class GlyphRasteriser;
 
 class TextPane : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  // The rasteriser is shared with the character table and must outlive the pane.
+  // The pane takes its glyphs from the rasteriser the character table measures with; it
+  // keeps a copy, so the rasteriser need not outlive it.
   explicit TextPane(const GlyphRasteriser& font, QWidget* parent = nullptr);
+  ~TextPane() override;
+
+  // Draws the text in another font from now on; the text, its colours and the selection stay.
+  void SetFont(const GlyphRasteriser& font);
 
   // A conversion's art takes the place of the text and the selection; `art` gets the text
   // shown until now. The view goes back to the top left, then to the
@@ -48,11 +57,19 @@ class TextPane : public QAbstractScrollArea {
   std::int64_t SelStart() const { return model_.SelStart(); }
   std::int64_t SelLength() const { return model_.SelLength(); }
   void SetSelection(std::int64_t start, std::int64_t length);
+  // Selects the whole text, which also becomes the primary selection (as a selection made with
+  // the mouse does).
   void SelectAll();
   // The selection to the clipboard, as plain text and as HTML with colours.
   void CopySelection();
   void CutSelection();
   void Paste();
+  // The user's edits (typing, deleting, cutting, pasting) taken back and done again, step by
+  // step. Showing new art or clearing the text forgets them: it replaces the text as a whole.
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
 
   // The whole text as saved (Windows-1252, CR LF line breaks), in pieces; false as soon as
   // the sink refuses one.
@@ -66,7 +83,8 @@ class TextPane : public QAbstractScrollArea {
   // Zoom changes only how the text is shown, never the text, its colours or the selection.
   static constexpr double kMaxZoom = 4.0;
   double Zoom() const { return zoom_; }
-  // The smallest zoom: the one at which an art of 2000 x 1500 characters fits the viewport.
+  // The smallest zoom: the one at which the whole text fits the viewport, or 1 when it fits
+  // at 1.
   double MinZoom() const;
   // Clamped to [MinZoom, kMaxZoom]; the text under `anchor` (viewport coordinates) stays there.
   void SetZoom(double zoom, QPoint anchor);
@@ -122,12 +140,28 @@ class TextPane : public QAbstractScrollArea {
   void StepZoom(int steps, QPoint anchor);
   // 1 in, -1 out, 2 back to 100 %, 0 for any other key.
   static int ZoomKey(const QKeyEvent* e);
-  void PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_t selEnd);
+  // Below the scale at which glyphs are drawn, cells are resampled (areas in device pixels).
+  void PaintZoomed(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd);
   void PrepareCoverage();
+  // Far out, where a pixel covers two cells or more each way, from the reduced art below.
+  void PaintReduced(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd);
+  void BuildLevels();
+  // The text's content changed: what was reduced from it is made again when next needed.
+  void ArtChanged() { levelsStale_ = true; }
   void PaintZoomBadge(const QRect& area);
 
+  // Puts the selection on the clipboard or the primary selection, to be read from the text
+  // when a program asks for it.
+  void Offer(QClipboard::Mode mode);
+  // Called before the text changes: what is still offered from it takes its own copy first.
+  // Cheap when nothing is: a conversion colours millions of characters one by one.
+  void DetachOffers() {
+    if (offering_) DetachOffersNow();
+  }
+  void DetachOffersNow();
+
   void MoveCaret(std::int64_t position, bool extend);
-  void ReplaceSelection(std::string_view bytes);
+  void ReplaceSelection(std::string_view bytes, TextHistory::Kind kind = TextHistory::Kind::kOther);
   void Edited();
   void RestartBlink();
   std::int64_t PositionAt(QPoint point) const;
@@ -136,18 +170,34 @@ class TextPane : public QAbstractScrollArea {
   std::int64_t VerticalMove(std::int64_t rows);
   void SelectWordAt(std::int64_t position);
   bool HandleMovementKey(QKeyEvent* e);
-  void PaintRow(QImage& frame, const QRect& area, std::int64_t line, int top, std::int64_t selStart,
-                std::int64_t selEnd) const;
-  void DrawGlyph(QImage& frame, const QRect& area, int x, int top, std::uint8_t byte, QRgb colour) const;
-
   struct Mask {
     QImage alpha;  // Format_Alpha8
     int left = 0;
     int top = 0;
   };
+  using Masks = std::array<Mask, 256>;
+  // The glyphs for `scale` device pixels per unscaled pixel: as measured at 1, else rasterised
+  // at that size (and kept until the scale changes), so that letters stay sharp.
+  const Masks& MasksFor(double scale);
+  // The left edge of a cell or the top of a line, in device pixels of the frame.
+  int DeviceX(std::int64_t textX, double scale) const;
+  int DeviceY(std::int64_t rows, double scale) const;
+  // Paints the lines that cross `area` (device pixels) glyph by glyph at `scale`.
+  void PaintGlyphs(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd);
+  void PaintRow(QImage& frame, const QRect& area, const Masks& masks, double scale, std::int64_t line,
+                std::int64_t selStart, std::int64_t selEnd) const;
+  static void DrawGlyph(QImage& frame, const QRect& area, const Mask& m, int x, int baseline, QRgb colour);
 
   TextModel model_;
-  std::array<Mask, 256> masks_;
+  // What this pane offers on the clipboard and on the primary selection (indexed by the
+  // mode) that still reads from model_; the clipboard owns them and may drop them any time.
+  std::array<QPointer<ClipboardData>, 2> offers_;
+  bool offering_ = false;
+  TextHistory history_;
+  const GlyphRasteriser* font_;
+  Masks masks_;
+  Masks scaledMasks_;
+  double scaledFor_ = 0;
   int advance_ = 8;
   int lineHeight_ = 11;
   int ascent_ = 9;
@@ -165,11 +215,25 @@ class TextPane : public QAbstractScrollArea {
   std::int64_t goalX_ = -1;  // the pixel column that up and down keep to
   double zoom_ = 1.0;
   int wheelZoom_ = 0;  // wheel turns with Ctrl not yet a whole step
-  // Below or above 1, every cell is drawn from a grid of coverNx_ x coverNy_ ink coverages
-  // (each 0 to 1) per character, about one per pixel of the scaled cell.
+  // Where cells are too narrow for glyphs, each is drawn from its character's ink coverage
+  // (0 to 1, relative to the inkiest character's), a grid of coverNx_ x coverNy_ = 1 x 1.
   int coverNx_ = 0;
   int coverNy_ = 0;
   std::vector<float> cover_;
+  // The art reduced: level k holds one texel for each 2^(k+1) x 2^(k+1) cells, its mean colour
+  // as drawn unselected and its mean ink coverage, so that a view of millions of cells is
+  // drawn from a few texels per pixel. Made when first needed after a change.
+  struct Texel {
+    std::uint8_t rgb[3];
+    std::uint8_t ink;
+  };
+  struct Level {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::vector<Texel> texels;
+  };
+  std::vector<Level> levels_;
+  bool levelsStale_ = true;
 };
 
 }  // namespace gw

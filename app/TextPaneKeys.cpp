@@ -15,6 +15,13 @@ bool IsClipboardOrSelectAll(QKeyEvent* e) {
          e->matches(QKeySequence::SelectAll);
 }
 
+// Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo, whichever the desktop's own binding is.
+bool IsUndo(QKeyEvent* e) { return e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_Z; }
+bool IsRedo(QKeyEvent* e) {
+  return (e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_Y) ||
+         (e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z);
+}
+
 bool InsertsText(QKeyEvent* e) {
   // Alt with a letter belongs to the menu bar's accelerators; it never types.
   if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) return false;
@@ -30,7 +37,7 @@ bool TextPane::PaneEvent(QEvent* e) {
   if (e->type() == QEvent::ShortcutOverride) {
     // Keys the pane handles win over window shortcuts bound to the same keys.
     auto* k = static_cast<QKeyEvent*>(e);
-    if (IsClipboardOrSelectAll(k) || InsertsText(k) || ZoomKey(k)) {
+    if (IsClipboardOrSelectAll(k) || IsUndo(k) || IsRedo(k) || InsertsText(k) || ZoomKey(k)) {
       e->accept();
       return true;
     }
@@ -86,24 +93,32 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
   if (e->matches(QKeySequence::Copy)) return CopySelection();
   if (e->matches(QKeySequence::Cut)) return CutSelection();
   if (e->matches(QKeySequence::Paste)) return Paste();
+  if (IsUndo(e)) return Undo();
+  if (IsRedo(e)) return Redo();
   if (HandleMovementKey(e)) return;
   if (const int zoom = ZoomKey(e)) return zoom == 2 ? ZoomReset() : zoom > 0 ? ZoomIn() : ZoomOut();
 
   const bool ctrl = e->modifiers() & Qt::ControlModifier;
   const std::int64_t caret = model_.Caret();
+  using Kind = TextHistory::Kind;
   switch (e->key()) {
     case Qt::Key_Backspace:
-    case Qt::Key_Delete:
+    case Qt::Key_Delete: {
+      // Deleting a selection is a step of its own; a run of single deletions is one.
+      Kind kind = Kind::kOther;
       if (model_.SelLength() == 0) {
         // Taking a line break takes both of its positions.
-        const std::int64_t other = e->key() == Qt::Key_Backspace ? StepLeft(caret, ctrl) : StepRight(caret, ctrl);
+        const bool back = e->key() == Qt::Key_Backspace;
+        const std::int64_t other = back ? StepLeft(caret, ctrl) : StepRight(caret, ctrl);
         model_.SetSelection(caret, other);
+        kind = back ? Kind::kDeleteBackward : Kind::kDeleteForward;
       }
-      ReplaceSelection({});
+      ReplaceSelection({}, kind);
       return;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      ReplaceSelection("\n");
+      ReplaceSelection("\n", Kind::kTyping);
       return;
     default:
       break;
@@ -116,7 +131,7 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
     QApplication::beep();
     return;
   }
-  ReplaceSelection(bytes);
+  ReplaceSelection(bytes, TextHistory::Kind::kTyping);
 }
 
 }  // namespace gw

@@ -1,14 +1,11 @@
-// The text pane's zoom: the keys and the wheel that change it, and the drawing of the text at
-// any scale but 1. A conversion writes a character per pixel, so its art is thousands of
-// columns wide; zoomed out, the whole of it can be seen at once.
+// The text pane's zoom: the keys and the wheel that change it, and the drawing of the text
+// where its cells are too narrow for letters. A conversion writes a character per pixel, so
+// its art is thousands of columns wide; zoomed out, the whole of it can be seen at once.
 //
-// A scaled view is drawn as if the text at 100 % were resampled with a box filter: every
-// pixel takes the mean colour of the part of the text it covers. The text at 100 % is never
-// made, though, as at 25 % that would be sixteen times the viewport's pixels; each character
-// is instead a small grid of ink coverages, about one per pixel of its scaled cell, taken
-// from its measured glyph. Zoomed out far, the grid is a single coverage and each cell shows
-// its colour weighted by its ink; a little below 100 % the grid is fine enough that the
-// letters stay readable; above 100 % it is the glyph itself, enlarged with soft edges.
+// Wherever a cell is a few pixels wide or more, the pane draws glyphs rasterised at the size
+// shown (TextPanePaint.cpp). Below that, a view is drawn as if the text were resampled with a
+// box filter: each cell stands for its colour weighted by its ink, and every pixel takes the
+// mean of the cells it covers.
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,9 +21,6 @@ namespace gw {
 
 namespace {
 
-// The art that the smallest zoom shows whole, in characters.
-constexpr int kFitColumns = 2000;
-constexpr int kFitLines = 1500;
 // How long a new zoom stays shown in the pane, in milliseconds.
 constexpr int kBadgeTime = 1200;
 
@@ -75,10 +69,14 @@ void SetRgb(float* out, QRgb c) {
 }  // namespace
 
 double TextPane::MinZoom() const {
-  const double fit = std::min(double(viewport()->width()) / (double(kFitColumns) * advance_),
-                              double(viewport()->height()) / (double(kFitLines) * lineHeight_));
-  // A pane too small to show anything still gets a zoom that can be drawn.
-  return std::clamp(fit, 1.0 / 1024, 1.0);
+  // The widest line with the cell to spare after it, as the horizontal scroll bar counts it.
+  // The viewport as it is without scroll bars, which the whole text in view does not need.
+  const QSize view = maximumViewportSize();
+  const double fit = std::min(double(view.width()) / (double(model_.WidestLine() + 1) * advance_),
+                              double(view.height()) / (double(model_.LineCount()) * lineHeight_));
+  // Art that fits at 100 % is not made smaller; a pane too small to show anything still gets
+  // a zoom that can be drawn.
+  return std::clamp(fit, 1e-6, 1.0);
 }
 
 void TextPane::SetZoom(double zoom, QPoint anchor) {
@@ -164,7 +162,7 @@ void TextPane::PaintZoomBadge(const QRect& area) {
   p.setFont(font);
   const QFontMetrics metrics(font);
   const QSize size(metrics.horizontalAdvance(text) + 24, metrics.height() + 12);
-  const QRect box(QPoint(frame_.width() - size.width() - 10, 10), size);
+  const QRect box(QPoint(viewport()->width() - size.width() - 10, 10), size);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, 160));
   p.drawRoundedRect(box, 8, 8);
@@ -173,40 +171,23 @@ void TextPane::PaintZoomBadge(const QRect& area) {
 }
 
 void TextPane::PrepareCoverage() {
-  // Cells narrower than 4 pixels show no letter shapes, only a texture of lines that beats
-  // against the pixel rows; there each cell is filled evenly instead.
-  const bool even = advance_ * zoom_ < 4;
-  const int nx = even ? 1 : std::clamp(int(std::ceil(advance_ * zoom_ - 1e-9)), 1, advance_);
-  const int ny = even ? 1 : std::clamp(int(std::ceil(lineHeight_ * zoom_ - 1e-9)), 1, lineHeight_);
-  if (nx == coverNx_ && ny == coverNy_) return;
-  coverNx_ = nx;
-  coverNy_ = ny;
-  cover_.assign(std::size_t(256) * std::size_t(nx * ny), 0.0f);
-  // A part of the cell that a grid square covers, along one axis of `length` pixels cut in n.
-  auto overlap = [](int pixel, int square, int length, int n) {
-    const double a = double(square) * length / n, b = double(square + 1) * length / n;
-    return std::max(0.0, std::min(b, pixel + 1.0) - std::max(a, double(pixel)));
-  };
-  const double squareArea = double(advance_) / nx * double(lineHeight_) / ny;
+  if (!cover_.empty()) return;
+  coverNx_ = coverNy_ = 1;
+  cover_.assign(256, 0.0f);
+  // Each cell is filled evenly with its ink's share of the cell. Ink that a glyph puts beyond
+  // its own cell is left out: scaled down, it would smear.
   for (int b = 0; b < 256; ++b) {
     const Mask& m = masks_[std::size_t(b)];
-    float* grid = cover_.data() + std::size_t(b) * std::size_t(nx * ny);
-    // Ink that a glyph puts beyond its own cell is left out: scaled down, it would smear.
     for (int y = 0; y < m.alpha.height(); ++y) {
       const int cy = ascent_ - m.top + y;
       if (cy < 0 || cy >= lineHeight_) continue;
       const uchar* alpha = m.alpha.constScanLine(y);
       for (int x = 0; x < m.alpha.width(); ++x) {
         const int cx = m.left + x;
-        if (cx < 0 || cx >= advance_ || !alpha[x]) continue;
-        for (int sy = cy * ny / lineHeight_; sy < ny && sy * lineHeight_ < (cy + 1) * ny; ++sy)
-          for (int sx = cx * nx / advance_; sx < nx && sx * advance_ < (cx + 1) * nx; ++sx)
-            grid[sy * nx + sx] +=
-                float(alpha[x] / 255.0 * overlap(cx, sx, advance_, nx) * overlap(cy, sy, lineHeight_, ny) / squareArea);
+        if (cx >= 0 && cx < advance_) cover_[std::size_t(b)] += float(alpha[x] / 255.0);
       }
     }
   }
-  if (!even) return;
   // Even the inkiest glyph leaves most of its cell white, so true means would wash the whole
   // art out to pastel. Coverages are taken relative to the inkiest glyph's: it shows its
   // colour in full, and the others keep their order of darkness.
@@ -215,7 +196,7 @@ void TextPane::PrepareCoverage() {
     for (float& k : cover_) k /= most;
 }
 
-void TextPane::PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_t selEnd) {
+void TextPane::PaintZoomed(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd) {
   PrepareCoverage();
   const int nx = coverNx_, ny = coverNy_;
   const std::int64_t top = verticalScrollBar()->value();
@@ -223,8 +204,8 @@ void TextPane::PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_
 
   // Source pixels: nx across each cell, ny down each line.
   Footprints across, down;
-  across.Build(area.left(), area.right() + 1, double(scroll) * nx / advance_, nx / (advance_ * zoom_));
-  down.Build(area.top(), area.bottom() + 1, double(top) * ny, ny / (lineHeight_ * zoom_));
+  across.Build(area.left(), area.right() + 1, double(scroll) * nx / advance_, nx / (advance_ * scale));
+  down.Build(area.top(), area.bottom() + 1, double(top) * ny, ny / (lineHeight_ * scale));
   const std::int64_t firstCell = across.low / nx, endCell = (across.high + nx - 1) / nx;
   const int width = int(across.high - across.low);
 
@@ -323,15 +304,6 @@ void TextPane::PaintZoomed(const QRect& area, std::int64_t selStart, std::int64_
     for (int x = 0; x < area.width(); ++x, rgb += 3)
       out[x] = 0xFF000000u | std::uint32_t(rgb[0] + 0.5f) << 16 | std::uint32_t(rgb[1] + 0.5f) << 8 |
                std::uint32_t(rgb[2] + 0.5f);
-  }
-
-  if (hasFocus() && caretOn_) {
-    const TextPlace caret = model_.PlaceOf(model_.Caret());
-    const QRect cell =
-        CharacterRect(caret.line, std::min<std::int64_t>(caret.column, model_.LineText(caret.line).size()));
-    const QRect bar = QRect(cell.left(), cell.top(), 1, cell.height()) & area;
-    for (int py = bar.top(); py <= bar.bottom(); ++py)
-      reinterpret_cast<QRgb*>(frame_.scanLine(py))[bar.left()] = qRgb(0, 0, 0);
   }
 }
 

@@ -1,17 +1,45 @@
-// Start-up: the three windows, then the message loop until the main window closes.
+// Start-up: the command line, the three windows, then the message loop until the main window
+// closes.
+#include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Forms.h"
 #include "app/GlyphweaveIcon.xpm"
 #include "widgets/Application.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/GuardedConnect.h"
+
+namespace {
+
+constexpr int kUsage = 2;
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // Read before the application object exists: --help and --version must work where there is
+  // no display at all (a terminal over ssh, a package's checks).
+  const gw::StartLine line = gw::ReadStartLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case gw::StartLine::Action::kHelp:
+      std::cout << gw::StartUsageText();
+      return 0;
+    case gw::StartLine::Action::kVersion:
+      std::cout << "glyphweave " GLYPHWEAVE_VERSION "\n";
+      return 0;
+    case gw::StartLine::Action::kUsageError:
+      std::cerr << "glyphweave: " << line.problem << "\nTry 'glyphweave --help' for more information.\n";
+      return kUsage;
+    case gw::StartLine::Action::kRun:
+      break;
+  }
   gw::TApplication application(argc, argv);
   QApplication::setApplicationName("Glyphweave");
   QApplication::setWindowIcon(QIcon(QPixmap(kGlyphweaveIcon)));
@@ -30,5 +58,11 @@ int main(int argc, char** argv) {
     gw::ShowErrorBox(nullptr, text);
     return 1;
   }
+  // Loaded once the message loop runs, as a picture chosen in the dialog is: its errors go to
+  // the error box over the window, and the program goes on.
+  if (line.picture)
+    QTimer::singleShot(0, gw::MainForm, gw::Guarded(gw::MainForm, [path = QFile::decodeName(line.picture->c_str())] {
+                         gw::MainForm->LoadPicture(path);
+                       }));
   return QApplication::exec();
 }

@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   gw::OptionsForm->SpinEdit2->SetValue(57);
   gw::OptionsForm->CheckBox1->setChecked(true);
   gw::MainForm->ConvertButton->click();
+  while (gw::MainForm->Converting()) app.processEvents(QEventLoop::WaitForMoreEvents, 10);
   Wait(app, 300);
   gw::TextPane* pane = gw::MainForm->RichEdit1;
   pane->verticalScrollBar()->setValue(0);

@@ -1,10 +1,12 @@
 // Fills the text pane with a whole 100 % conversion of a 6028 x 3391 photo (20.4 million
 // coloured characters) through the conversion's interface, and prints how long it takes to
 // the first paint, what it costs in memory, how long a screenful takes after scrolling, at
-// 100 % and zoomed, and what Select All + Copy costs.
+// 100 % and at every zoom step down to the whole art in view, what Select All + Copy costs,
+// and what taking back an edit of the whole art costs.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <cmath>
@@ -154,18 +156,32 @@ int main(int argc, char** argv) {
       worstZoomed = std::max(worstZoomed, ms);
       sum += ms;
     }
-    std::printf("  repaint at %-10s %8.2f ms mean, %.2f ms worst over %d, %.2f ms of processor time   (target <= %s)\n",
+    std::printf("  repaint at %-11s %8.2f ms mean, %.2f ms worst over %d, %.2f ms of processor time   (target <= %s)\n",
                 label, sum / kPaints, worstZoomed, kPaints, cpu / kPaints, target);
   };
-  zoomedPaints(0.25, "25 %", "30");
-  zoomedPaints(1.0, "100 %", "20");
-  zoomedPaints(std::sqrt(0.5), "71 %", "-");
-  zoomedPaints(4.0, "400 %", "-");
-  zoomedPaints(pane.MinZoom(), "the least", "-");
+  // The first paint far out reduces the art once; every later one draws from that.
+  {
+    pane.SetZoom(pane.MinZoom(), {});
+    QElapsedTimer s;
+    s.start();
+    pane.viewport()->repaint();
+    std::printf("  first paint at least  %8.2f ms   (the art reduced once, after a change)\n", Ms(s));
+  }
+  // Every step of Ctrl+plus and Ctrl+minus, from 400 % down to the least, where the whole
+  // art is in view.
+  for (double zoom = 4.0; zoom > pane.MinZoom() * 1.0001; zoom /= std::sqrt(2.0)) {
+    char label[32];
+    std::snprintf(label, sizeof label, "%.1f %%", zoom * 100);
+    zoomedPaints(zoom, label, "30");
+  }
+  char least[32];
+  std::snprintf(least, sizeof least, "least %.1f %%", pane.MinZoom() * 100);
+  zoomedPaints(pane.MinZoom(), least, "30");
   pane.SetZoom(1.0, {});
 
-  // Select All and Copy: only the plain text is made, once. The peak of resident memory is
-  // reset first, so that it tells what the copy itself took.
+  // Select All and Copy, then the plain text taken as a program pasting it would: Copy itself
+  // makes nothing, the text is built once when asked. The peak of resident memory is reset
+  // first, so that it tells what the copy itself took.
   pane.SelectAll();
   app.processEvents();
   std::ofstream("/proc/self/clear_refs") << "5";
@@ -174,11 +190,11 @@ int main(int argc, char** argv) {
   const double copyCpu = CpuMs();
   pane.CopySelection();
   app.processEvents();
+  const QByteArray plain = QGuiApplication::clipboard()->mimeData()->data("text/plain");
   const double copied = Ms(t);
   const double copiedCpu = CpuMs() - copyCpu;
   const long afterCopy = RssKiB();
   const long peakCopy = StatusKiB("VmHWM");
-  const QByteArray plain = QGuiApplication::clipboard()->mimeData()->data("text/plain");
   const double plainKiB = double(plain.size()) / 1024;
   std::printf("  select all + copy     %8.1f ms   (target <= 500; %.1f ms of processor time)\n", copied, copiedCpu);
   std::printf(
@@ -201,6 +217,25 @@ int main(int argc, char** argv) {
     std::printf("  paste of the copy     %8.1f ms   (%s: %lld of %lld positions)\n", pasted,
                 a == b ? "every character" : "TEXT DIFFERS", static_cast<long long>(other.Model().Length()),
                 static_cast<long long>(pane.Model().Length()));
+  }
+
+  // Select All and a key over the whole coloured art, then Ctrl+Z: the art comes back whole.
+  {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long beforeEdit = RssKiB();
+    pane.SelectAll();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
+    t.restart();
+    QApplication::sendEvent(&pane, &key);
+    const double typed = Ms(t);
+    t.restart();
+    pane.Undo();
+    app.processEvents();
+    pane.viewport()->repaint();
+    const double undone = Ms(t);
+    const long peak = StatusKiB("VmHWM");
+    std::printf("  select all, key, undo %8.1f ms + %.1f ms   (%ld MiB at the peak above before)\n", typed, undone,
+                (peak - beforeEdit) / 1024);
   }
 
   // The same colouring one selection at a time, as a text view without direct colouring gets it.

@@ -42,6 +42,12 @@ int ParsePercent(const std::string& option, const std::string& text, IntRange ra
   return negative ? -*value : *value;
 }
 
+Coverage ParseCoverage(const std::string& text) {
+  if (text == "design") return Coverage::kDesign;
+  if (text == "grey") return Coverage::kGrey;
+  throw UsageError("--coverage: unknown table '" + text + "' (grey or design)");
+}
+
 OutputFormat ParseFormat(const std::string& text) {
   if (text == "text") return OutputFormat::kText;
   if (text == "cp1252") return OutputFormat::kCp1252;
@@ -76,8 +82,9 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 
 // The options, for suggestions; the short forms are -o, -f and -h.
 constexpr std::string_view kLongOptions[] = {
-    "--output",   "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink", "--invert",
-    "--contrast", "--chars",  "--seed",  "--table",  "--help",        "--version", "--threads", "--scale"};
+    "--output",  "--format",        "--width",    "--height", "--cell-aspect", "--hshrink",   "--vshrink",
+    "--invert",  "--contrast",      "--chars",    "--seed",   "--table",       "--help",      "--version",
+    "--threads", "--no-autorotate", "--coverage", "--dither", "--font",        "--font-size", "--scale"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -123,6 +130,17 @@ std::string ParseChars(const std::string& utf8) {
     throw UsageError("--chars: " + CodePointName(bad) + " is not a Windows-1252 character");
   }
   return bytes;
+}
+
+// ".bmp, .jpg, .jpeg, .png or .webp", from the table of kinds.
+std::string ExtensionList() {
+  std::vector<std::string_view> all;
+  for (const PictureKindInfo& info : PictureKinds())
+    all.insert(all.end(), info.extensions.begin(), info.extensions.end());
+  std::string list;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    list += (i == 0 ? "." : i + 1 == all.size() ? " or ." : ", .") + std::string(all[i]);
+  return list;
 }
 
 }  // namespace
@@ -183,6 +201,14 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--invert") {
       flag();
       o.values.invert = true;
+    } else if (name == "--no-autorotate") {
+      flag();
+      o.autorotate = false;
+    } else if (name == "--coverage") {
+      o.values.coverage = ParseCoverage(value());
+    } else if (name == "--dither") {
+      flag();
+      o.values.dither = true;
     } else if (name == "--contrast") {
       o.values.contrast = ParsePercent(name, value(), kContrastRange);
     } else if (name == "--chars") {
@@ -192,6 +218,11 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       const auto seed = ParseWhole<std::uint64_t>(text);
       if (!seed) throw UsageError("--seed: '" + text + "' is not a whole number from 0 to 18446744073709551615");
       o.seed = *seed;
+    } else if (name == "--font") {
+      o.fontFamily = value();
+      if (o.fontFamily.empty()) throw UsageError("--font: the font name is empty");
+    } else if (name == "--font-size") {
+      o.fontSize = ParsePercent(name, value(), kCharHeightRange);
     } else if (name == "--threads") {
       o.threads = ParsePercent(name, value(), kThreadsRange);
     } else if (name == "--scale") {
@@ -222,19 +253,19 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (operands.empty()) throw UsageError("no picture given");
   if (operands.size() > 1) throw UsageError("one picture at a time ('" + operands[1] + "' is one too many)");
   o.picture = operands.front();
-  if (o.picture != kStandardInput && KindOfPicture(o.picture) == PictureKind::kNone)
-    throw UsageError("'" + o.picture +
-                     "' is not a picture this program reads (the name must end in .bmp, .jpg, .jpeg or .png; "
-                     "- reads standard input)");
+  if (o.picture != kStandardInput && KindOfName(o.picture) == PictureKind::kNone)
+    throw UsageError("'" + o.picture + "' is not a picture this program reads (the name must end in " +
+                     ExtensionList() + "; - reads standard input)");
   return o;
 }
 
 std::string UsageText() {
   return "Usage: glyphweave-cli [OPTIONS] PICTURE\n"
-         "       glyphweave-cli --table [--chars TEXT]\n"
-         "Turns a BMP, JPEG or PNG picture into text art, one character per pixel of the picture\n"
-         "as shrunk. PICTURE - reads the picture from standard input, its kind told by its first\n"
-         "bytes. Transparent parts of a PNG picture are put onto white.\n"
+         "       glyphweave-cli --table [--chars TEXT] [--coverage TABLE] [--font NAME] [--font-size PX]\n"
+         "Turns a BMP, JPEG, PNG or WebP picture into text art, one character per pixel of the\n"
+         "picture as shrunk. PICTURE - reads the picture from standard input, its kind told by its\n"
+         "first bytes. Transparent parts of a PNG or WebP picture are put onto white. A JPEG is\n"
+         "turned upright as its EXIF orientation says (a phone's photo taken standing).\n"
          "\n"
          "  -o, --output FILE     write to FILE instead of standard output\n"
          "  -f, --format FORMAT   text (default): UTF-8, LF after every line\n"
@@ -244,9 +275,11 @@ std::string UsageText() {
          "                        png: an image of the text as the window draws it, in colour\n"
          "                        svg: a vector picture of the same, in the window's font\n"
          "      --scale N         png: each pixel N x N, 1..16 (default 1)\n"
-         "      --width COLS      at most COLS characters a line: the largest horizontal ratio\n"
-         "                        that fits; the vertical one keeps the picture's proportions\n"
-         "      --height ROWS     at most ROWS lines, likewise (both: each bounds its own side)\n"
+         "      --width COLS      exactly COLS characters a line; the number of lines keeps the\n"
+         "                        picture's proportions. A picture narrower than COLS pixels is\n"
+         "                        not enlarged: it keeps one character per pixel\n"
+         "      --height ROWS     exactly ROWS lines, likewise (both: each sets its own side); a\n"
+         "                        picture of fewer rows is not enlarged"
          "      --cell-aspect R   a character cell's height over its width, for keeping the\n"
          "                        proportions (default 2, a terminal's; the window's is 1.375)\n"
          "      --hshrink P       horizontal shrink ratio, whole percent 1..100 (default 100)\n"
@@ -255,12 +288,22 @@ std::string UsageText() {
          "      --invert          light text on a dark background: the character for grey g is\n"
          "                        the one for 255 - g (colours stay as they are); html, png\n"
          "                        and svg are drawn on black\n"
+         "      --no-autorotate   convert a JPEG as it is stored, ignoring its EXIF orientation\n"
+         "      --coverage TABLE  how the characters' brightness is measured: design (default),\n"
+         "                        black pixels of the whole text drawn at once; grey, each\n"
+         "                        character alone, anti-aliased, over its whole cell (finer tones)\n"
+         "      --dither          spread each pixel's error between its grey level and its\n"
+         "                        character's brightness to its neighbours (Floyd-Steinberg)\n"
          "      --chars TEXT      the available characters (each must exist in Windows-1252);\n"
          "                        default: the 97 characters of the options window\n"
+         "      --font NAME       measure the characters in the installed fixed-pitch font NAME\n"
+         "                        (default: Liberation Mono, the window's)\n"
+         "      --font-size PX    ... at a character height of PX pixels, 6..48 (default 11)\n"
          "      --seed N          seed of the random choice among equally near characters\n"
          "                        (default: from the clock)\n"
          "      --threads N       use N cores (1 or 2; default: 2 where the machine has them)\n"
-         "      --table           print the character table instead of converting\n"
+         "      --table           print the character table (of the chosen --coverage) instead\n"
+         "                        of converting\n"
          "  -h, --help            show this help\n"
          "      --version         show the version\n"
          "\n"

@@ -23,8 +23,13 @@ struct CliOptions {
   OutputSize size;  // --width, --height, --cell-aspect; which ratios were given
   // How many cores a run may use: 1 keeps it on one; the machine's, unless given.
   int threads = 0;
-  int scale = 0;  // --scale of a PNG image; 0 when not given
+  int scale = 0;           // --scale of a PNG image; 0 when not given
+  bool autorotate = true;  // --no-autorotate clears it
   std::optional<std::uint64_t> seed;
+  // --font and --font-size: the fixed-pitch family (empty: the text pane's own) and the
+  // character height in pixels that the characters are measured at.
+  std::string fontFamily;
+  int fontSize = kDesignedCharHeight;
   bool table = false;
   bool help = false;
   bool version = false;
@@ -39,10 +44,10 @@ class UsageError : public std::runtime_error {
 // Throws UsageError for an unknown option (naming the nearest known one where one is near), a
 // missing or malformed value, a value out of range, a character without a Windows-1252 byte, a
 // width or height given with the shrink ratio of the same direction, a picture whose extension
-// is none of bmp, jpg, jpeg, png (other than "-"), or a missing picture.
+// tells no kind this program reads (other than "-"), or a missing picture.
 CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
-// The usage text printed by --help and after a usage error.
+// The usage text printed by --help.
 std::string UsageText();
 
 }  // namespace gw::cli

@@ -28,7 +28,19 @@ std::string FileNameOf(const std::string& path) {
 // The tool tells of a stand-in font on its error stream, where the window's program does too.
 void TellFontSubstitution(const GlyphRasteriser& font) {
   if (font.Substituted())
-    std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFamily(), font.FamilyName()) << '\n';
+    std::cerr << "glyphweave: " << FontSubstitutedText(font.PreferredFace(), font.FaceName()) << '\n';
+}
+
+// The font the characters are measured in. One asked for by name must be there: a stand-in
+// would give other art than the one asked for, where the default face only has a notice.
+const GlyphRasteriser& MakeFont(std::optional<GlyphRasteriser>& font, const std::string& chars,
+                                const std::string& family, int size, Coverage coverage) {
+  const GlyphRasteriser& made =
+      font.emplace(chars, size, 96, family.empty() ? std::string(kPreferredFamily) : family,
+                   coverage == Coverage::kGrey ? Smoothing::kAlsoSmooth : Smoothing::kMonochromeOnly);
+  if (!family.empty() && made.Substituted()) throw FontNotInstalled(family);
+  TellFontSubstitution(made);
+  return made;
 }
 
 class OutputSink : public LineSink {
@@ -56,7 +68,7 @@ class OutputSink : public LineSink {
 }  // namespace
 
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, ArtWriter& out) {
-  const auto source = OpenPicture(path, KindOfPicture(path));
+  const auto source = OpenPicture(path, run.autorotate, run.parallelism);
   Settings settings = run.values;
   if (run.size.Bounds()) FitToSize(settings, run.size, source->Width(), source->Height());
   settings.colour = out.NeedsColour();
@@ -69,18 +81,22 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
   OutputSink sink(out, std::move(frame), font, settings.availableCharacters.find('\t') != std::string::npos);
   ConvertRows(*source, settings,
               [&]() -> const GlyphRasteriser& {
-                const GlyphRasteriser& loaded = font.emplace(settings.availableCharacters);
-                TellFontSubstitution(loaded);
-                return loaded;
+                return MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);
               },
               sink, random, {run.parallelism, nullptr});
 }
 
-std::string CharTableText(const std::string& chars) {
-  const GlyphRasteriser font(chars);
-  TellFontSubstitution(font);
-  const TCharTable table = InitializeCharData(chars, font);
-  const std::vector<int> ink = MeasureInk(chars, font);
+std::string CharTableText(const std::string& chars, Coverage coverage, const std::string& fontFamily, int fontSize) {
+  std::optional<GlyphRasteriser> made;
+  const GlyphRasteriser& font = MakeFont(made, chars, fontFamily, fontSize, coverage);
+  const TCharTable table = BuildCharTable(coverage, chars, font);
+  std::vector<std::int64_t> ink;
+  if (coverage == Coverage::kGrey) {
+    ink = MeasureSmoothInk(chars, font);
+  } else {
+    const std::vector<int> black = MeasureInk(chars, font);
+    ink.assign(black.begin(), black.end());
+  }
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text;
   for (std::size_t i = 0; i < table.size(); ++i) {

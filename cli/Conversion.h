@@ -19,6 +19,11 @@ struct RunParameters {
   Settings values;
   OutputSize size;
   Parallelism parallelism = Parallelism::Serial();
+  bool autorotate = true;  // a JPEG turned upright as its EXIF orientation says
+  // The font the characters are measured in: a fixed-pitch family (empty: the text pane's own)
+  // at a character height in pixels.
+  std::string fontFamily;
+  int fontSize = kDesignedCharHeight;
 };
 
 // Gives the same lines, characters and colours as the window's run on the same picture,
@@ -26,9 +31,11 @@ struct RunParameters {
 // output format decides the colour.
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, ArtWriter& out);
 
-// The character table of `chars`, one line per entry: index, the byte as two hex digits, the
-// ink pixel count, the Coverage (the shortest text that reads back as the same double) and the
+// The character table of `chars` in the chosen coverage, one line per entry: index, the byte
+// as two hex digits, the ink (black pixels; for grey, the sum of the anti-aliased cover, 255 a
+// pixel), the Coverage (the shortest text that reads back as the same double) and the
 // Brightness, separated by tabs.
-std::string CharTableText(const std::string& chars);
+std::string CharTableText(const std::string& chars, Coverage coverage = Coverage::kDesign,
+                          const std::string& fontFamily = "", int fontSize = kDesignedCharHeight);
 
 }  // namespace gw::cli

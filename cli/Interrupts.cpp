@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <mutex>
-#include <thread>
+
+#include "platform/Concurrency.h"
 
 namespace gw::cli {
 
@@ -16,9 +17,15 @@ struct InterruptGuard::State {
 
 InterruptGuard::InterruptGuard() : state_(std::make_shared<State>()) {
   sigemptyset(&state_->signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&state_->signals, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal that whoever started the run ignores (nohup; a script's background job, which the
+    // shell makes deaf to Ctrl+C) must not end it: it is left ignored.
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&state_->signals, s);
+  }
   pthread_sigmask(SIG_BLOCK, &state_->signals, nullptr);
-  std::thread([state = state_] {
+  const bool watching = RunWatcher([state = state_] {
     int signal = 0;
     if (sigwait(&state->signals, &signal) != 0) return;
     {
@@ -35,7 +42,9 @@ InterruptGuard::InterruptGuard() : state_(std::make_shared<State>()) {
     pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
     raise(signal);
     _exit(128 + signal);
-  }).detach();
+  });
+  // Without a thread to wait for them, the signals end the run as they always would.
+  if (!watching) pthread_sigmask(SIG_UNBLOCK, &state_->signals, nullptr);
 }
 
 InterruptGuard::~InterruptGuard() { RemoveOnInterrupt(""); }

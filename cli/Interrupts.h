@@ -1,6 +1,7 @@
 // An interrupted run (Ctrl-C, a terminal closed, a kill) must not leave its temporary output
 // file behind. The interrupting signals are blocked in every thread and waited for by a thread
 // of their own, which removes the file and then ends the program as the signal would have.
+// Signals that the program was started ignoring stay ignored.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-// Shrink ratios chosen for a size of output: a number of columns, of lines, or both.
+// The size of the output in characters: a number of columns, of lines, or both.
 #pragma once
 
 #include <optional>
@@ -8,27 +8,25 @@
 namespace gw::cli {
 
 struct OutputSize {
-  std::optional<int> columns;  // at most this many characters a line
-  std::optional<int> rows;     // at most this many lines
-  // A character cell's height over its width: with one bound only, the other direction is
-  // shrunk so that the text keeps the picture's proportions in cells of this shape.
+  std::optional<int> columns;  // exactly this many characters a line
+  std::optional<int> rows;     // exactly this many lines
+  // A character cell's height over its width: with one count only, the other side is chosen
+  // so that the text keeps the picture's proportions in cells of this shape.
   double cellAspect = 2.0;
-  // Where the ratio was given as such, it stays (only the other direction is bounded).
+  // Where a side's ratio was given as such, it stays (only the other side is counted).
   bool horizontalGiven = false;
   bool verticalGiven = false;
-  // The columns are the terminal's, not the user's: a picture that is too wide even at 1 %
-  // is shown at 1 % rather than refused.
+  // The columns are the terminal's, not the user's.
   bool fittingTerminal = false;
 
   bool Bounds() const { return columns.has_value() || rows.has_value(); }
 };
 
-// Sets the shrink ratios of `values` for a picture of width x height pixels. A bounded
-// direction gets the largest whole percent from 1 to 100 whose result, by the shrink's own
-// geometry, stays within its bound. With one bound only, the other direction (unless its
-// ratio was given) gets the percent whose result is nearest to keeping the proportions, the
-// larger percent on a tie, and at least the shrink's smallest result (one column, two lines)
-// where the picture has that much. Fails with a message when even 1 % exceeds a bound.
+// Sets the exact counts of `values` for a picture of width x height pixels. A counted side
+// gets its count, or the picture's length where that is smaller (nothing is enlarged). With
+// one count only, the other side (unless its ratio was given) gets the count that keeps the
+// picture's proportions for the cell aspect, rounded to the nearest whole count (halves up),
+// at least 1 and at most the picture's length.
 void FitToSize(Settings& values, const OutputSize& size, int width, int height);
 
 }  // namespace gw::cli

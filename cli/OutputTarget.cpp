@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/Error.h"
 
@@ -51,7 +52,11 @@ OutputTarget::OutputTarget(const std::string& path) : path_(path) {
     return;
   }
   mode_ = Mode::kReplaceFile;
-  file_ = std::make_unique<ReplacingFile>(path, CannotWriteFile);
+}
+
+const std::string& OutputTarget::MakeTemporary() {
+  if (mode_ == Mode::kReplaceFile && !file_) file_ = std::make_unique<ReplacingFile>(path_, CannotWriteFile);
+  return TempPath();
 }
 
 OutputTarget::~OutputTarget() {
@@ -92,6 +97,7 @@ void OutputTarget::Write(const char* data, std::size_t size) {
       WriteAll(fd_, data, size, path_);
       return;
     case Mode::kReplaceFile:
+      if (!file_) throw std::logic_error("an output file was written before its temporary was made");
       file_->Write(data, size);
       return;
     case Mode::kSpool:
@@ -106,6 +112,7 @@ void OutputTarget::Write(const char* data, std::size_t size) {
 
 void OutputTarget::Commit() {
   if (mode_ == Mode::kReplaceFile) {
+    MakeTemporary();  // nothing written: the file becomes empty
     file_->Commit();
     committed_ = true;
     return;

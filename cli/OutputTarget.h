@@ -18,12 +18,20 @@ namespace gw::cli {
 
 class OutputTarget : public ByteOutput {
  public:
-  // An empty path means standard output. Fails with "Cannot create file ..." when the target
-  // cannot be written (a missing folder, a folder as target, no right to write).
+  // An empty path means standard output. A device or a pipe is opened here, and opening a pipe
+  // waits until something reads it; a file is only looked at, its temporary made by
+  // MakeTemporary. The two are apart so that the temporary can be made where a signal is held
+  // off, while the wait for a reader can still be ended by one. Fails with "Cannot create
+  // file ..." when a device or pipe cannot be opened.
   explicit OutputTarget(const std::string& path);
   ~OutputTarget() override;  // without Commit, the temporary file goes and the target stays untouched
   OutputTarget(const OutputTarget&) = delete;
   OutputTarget& operator=(const OutputTarget&) = delete;
+
+  // For a file, makes the temporary beside it and returns its path; for any other target returns
+  // "". Comes before the first Write. Fails with "Cannot create file ..." when the file cannot be
+  // written (a missing folder, a folder as target, no right to write).
+  const std::string& MakeTemporary();
 
   void Write(const char* data, std::size_t size) override;
   // The temporary file beside the target, while there is one.

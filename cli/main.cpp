@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,18 +22,20 @@ constexpr int kUsage = 2;
 int Run(const gw::cli::CliOptions& o) {
   using namespace gw::cli;
   InterruptGuard interrupts;
-  std::optional<OutputTarget> made;
-  interrupts.RemoveOnInterrupt([&] { return made.emplace(o.output).TempPath(); });
-  OutputTarget& target = *made;
+  // Opening a pipe waits for its reader, for as long as it takes: not under the guard's lock,
+  // which a signal needs before it can end the run. Only the temporary's creation is held off.
+  OutputTarget target(o.output);
+  interrupts.RemoveOnInterrupt([&] { return target.MakeTemporary(); });
   if (o.table) {
-    const std::string text = CharTableText(o.values.availableCharacters);
+    const std::string text = CharTableText(o.values.availableCharacters, o.values.coverage, o.fontFamily, o.fontSize);
     target.Write(text.data(), text.size());
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
     const auto out = gw::MakeArtWriter(o.format, target, {o.values.invert, std::max(o.scale, 1)});
     const gw::Parallelism parallelism =
         o.threads == 0 ? gw::Parallelism::OfMachine() : gw::Parallelism{std::min(o.threads, 2)};
-    ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism}, random, *out);
+    ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism, o.autorotate, o.fontFamily, o.fontSize},
+                   random, *out);
   }
   target.Commit();
   interrupts.RemoveOnInterrupt("");
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
     options = gw::cli::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.help && !options.version) UseTerminals(options);
   } catch (const gw::cli::UsageError& e) {
-    std::cerr << "glyphweave-cli: " << e.what() << "\n\n" << gw::cli::UsageText();
+    // The reason alone, where it is seen, and where to read more: the whole usage text would
+    // bury it.
+    std::cerr << "glyphweave-cli: " << e.what() << "\nTry 'glyphweave-cli --help' for more information.\n";
     return kUsage;
   }
   if (options.help) {

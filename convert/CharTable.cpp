@@ -1,5 +1,6 @@
 #include "convert/CharTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Bitmap24.h"
@@ -70,6 +71,48 @@ TCharTable InitializeCharData(std::string_view availableChars, const GlyphRaster
 
   for (std::size_t i = 0; i < table.size(); ++i) table[i].Brightness = ScaleBrightness(ink[i], darkest, cellPixels);
   return table;
+}
+
+std::vector<std::int64_t> MeasureSmoothInk(std::string_view text, const GlyphRasteriser& font) {
+  const int cellWidth = font.Advance();
+  const int cellHeight = font.LineHeight();
+  std::vector<std::int64_t> ink(text.size(), 0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const SmoothGlyph& g = font.Smooth(std::uint8_t(text[i]));
+    std::int64_t sum = 0;
+    for (int gy = 0; gy < g.rows; ++gy) {
+      const int y = font.Ascent() - g.top + gy;
+      if (y < 0 || y >= cellHeight) continue;
+      for (int gx = 0; gx < g.width; ++gx) {
+        const int x = g.left + gx;
+        if (x >= 0 && x < cellWidth) sum += g.cover[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)];
+      }
+    }
+    ink[i] = sum;
+  }
+  return ink;
+}
+
+TCharTable InitializeGreyCharData(std::string_view availableChars, const GlyphRasteriser& font) {
+  TCharTable table;
+  if (availableChars.empty()) return table;
+  const std::vector<std::int64_t> ink = MeasureSmoothInk(availableChars, font);
+  const std::int64_t darkest = *std::max_element(ink.begin(), ink.end());
+  if (darkest <= 0) throw Error(msg::kInvalidFloatOp);
+  const double full = 255.0 * double(font.Advance()) * double(font.LineHeight());
+  table.resize(availableChars.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i].Ch.assign(1, availableChars[i]);
+    table[i].Coverage = double(ink[i]) / full;
+    // Whole-number rounding of 255 * ink / darkest, halves up: no floating point to decide it.
+    table[i].Brightness = std::uint8_t(255 - (2 * 255 * ink[i] + darkest) / (2 * darkest));
+  }
+  return table;
+}
+
+TCharTable BuildCharTable(Coverage coverage, std::string_view availableChars, const GlyphRasteriser& font) {
+  return coverage == Coverage::kGrey ? InitializeGreyCharData(availableChars, font)
+                                     : InitializeCharData(availableChars, font);
 }
 
 }  // namespace gw

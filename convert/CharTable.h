@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/Settings.h"
 #include "platform/GlyphRasteriser.h"
 
 namespace gw {
@@ -32,5 +33,19 @@ std::uint8_t ScaleBrightness(int ink, int darkestInk, int cellPixels);
 // text gives an empty table; a text without any ink fails with "Invalid floating point
 // operation", as there is no darkest character to scale against.
 TCharTable InitializeCharData(std::string_view availableChars, const GlyphRasteriser& font);
+
+// The mean ink of every character of `text`, each drawn alone and anti-aliased at the pen
+// position of its own cell (advance x line height, the baseline at the font's ascent), summed
+// over the whole cell: 0 (paper) to 255 per pixel. Needs the font's smooth glyphs.
+std::vector<std::int64_t> MeasureSmoothInk(std::string_view text, const GlyphRasteriser& font);
+
+// The table from those measures: Coverage = ink / (255 * cell pixels), the character's true
+// mean ink, and Brightness = 255 - round(255 * ink / darkest ink), halves up, so the darkest
+// character gets 0 and one without ink 255, the others in proportion to their real ink. Fails
+// as InitializeCharData does for a text without ink; an empty text gives an empty table.
+TCharTable InitializeGreyCharData(std::string_view availableChars, const GlyphRasteriser& font);
+
+// The table of the chosen coverage.
+TCharTable BuildCharTable(Coverage coverage, std::string_view availableChars, const GlyphRasteriser& font);
 
 }  // namespace gw

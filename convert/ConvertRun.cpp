@@ -121,7 +121,11 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   // A shrink that cannot be done fails here, before the table is built: it is the error the
   // user sees even when the characters would fail too.
   std::optional<RowShrinker> shrinker;
-  if (horizontalRatio < 1.0 || verticalRatio < 1.0) shrinker.emplace(width, height, horizontalRatio, verticalRatio);
+  // An exact count equal to its side's length is no shrink, as a ratio of 100 % is not.
+  const bool exactShrinks = (settings.exactColumns > 0 && settings.exactColumns < width) ||
+                            (settings.exactRows > 0 && settings.exactRows < height);
+  if (horizontalRatio < 1.0 || verticalRatio < 1.0 || exactShrinks)
+    shrinker.emplace(width, height, horizontalRatio, verticalRatio, settings.exactColumns, settings.exactRows);
   const int outWidth = shrinker ? shrinker->OutWidth() : width;
   const int outHeight = shrinker ? shrinker->OutHeight() : height;
 
@@ -132,7 +136,7 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   std::atomic<bool> prepared{false};
   auto prepare = [&] {
     const double contrastFactor = settings.contrast / 100.0;
-    const TCharTable table = InitializeCharData(settings.availableCharacters, font());
+    const TCharTable table = BuildCharTable(settings.coverage, settings.availableCharacters, font());
     coloured = settings.colour;
     if (control) control->Begin(outHeight);
     sink.Begin(outWidth, outHeight, coloured);
@@ -163,8 +167,15 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
 
   std::string chars(std::size_t(outWidth), '\0');
   std::vector<TColor> shrunkColours;
+  // Diffusion runs over the rows in order, so it is done here, on the side that takes the
+  // lines in order, whichever thread read them.
+  std::optional<ErrorDiffusion> diffusion;
+  if (settings.dither) diffusion.emplace();
   auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours) {
-    mapper->MapRow(bgr, outWidth, random, chars.data());
+    if (diffusion)
+      mapper->MapRowDiffused(bgr, outWidth, *diffusion, random, chars.data());
+    else
+      mapper->MapRow(bgr, outWidth, random, chars.data());
     sink.Line(chars, colours);
     if (control) control->LineDone();
   };
@@ -203,6 +214,8 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   FirstRows upper(rows, firstRow);
   ReadInBands(upper, kBandRows, false, prepare, work, consume);
   lower.Finish();
+  // A lower part that ended early for a stop holds rows it never read: none of them is handed on.
+  if (control) control->CheckStop();
   std::vector<TColor> colours(coloured ? std::size_t(outWidth) : 0);
   for (int r = 0; r < lower.Count(); ++r) {
     if (coloured) colourRow(lower.Row(r), outWidth, colours.data(), 1);

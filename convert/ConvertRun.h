@@ -30,7 +30,8 @@ struct RunContext {
   RunControl* control = nullptr;
 };
 
-// The run, in this order: the shrink, when either ratio is below 100 % (its errors come before
+// The run, in this order: the shrink, when either ratio is below 100 % or an exact count is
+// below its side's length (its errors come before
 // anything else); the character table; the sink's Begin; then every row, mapped to one line
 // (one random draw per pixel, rows in order) and, with Colour on, the colour of every character;
 // the sink's End. The settings are taken as they are (the front end that made them brought

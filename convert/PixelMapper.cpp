@@ -1,5 +1,6 @@
 #include "convert/PixelMapper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -83,7 +84,49 @@ PixelMapper::PixelMapper(const TCharTable& table, double contrastFactor, bool in
     const std::uint8_t sought = invert ? std::uint8_t(255 - level_[g]) : level_[g];
     slots_[g] = byBrightness[NearestBrightness(table, sought)];
     if (slots_[g].count == 0) everyLevelPlaced_ = false;
+    sought_[g] = sought;
+    nearest_[g] = NearestBrightness(table, std::uint8_t(g));
+    slotsBySought_[g] = byBrightness[nearest_[g]];
   }
+}
+
+void PixelMapper::MapRowDiffused(const std::uint8_t* bgr, int width, ErrorDiffusion& diffusion, Random& random,
+                                 char* out) const {
+  if (width <= 0) return;
+  const std::size_t cells = std::size_t(width) + 2;  // one guard each side
+  if (diffusion.current_.size() != cells) {
+    diffusion.current_.assign(cells, 0);
+    diffusion.next_.assign(cells, 0);
+    diffusion.levels_.assign(std::size_t(width), 0);
+  }
+  int* const cur = diffusion.current_.data() + 1;
+  int* const next = diffusion.next_.data() + 1;
+  std::uint8_t* const levels = diffusion.levels_.data();
+  const std::uint8_t* low = LowBits();
+  const bool forward = diffusion.row_ % 2 == 0;
+  const int step = forward ? 1 : -1;
+  for (int i = 0; i < width; ++i) {
+    const int x = forward ? i : width - 1 - i;
+    const std::uint8_t* p = bgr + 3 * std::size_t(x);
+    int value = 16 * int(sought_[FastGrey(low, p[2], p[1], p[0])]) + cur[x];
+    value = value < 0 ? 0 : value > 16 * 255 ? 16 * 255 : value;
+    const int level = (value + 8) >> 4;
+    levels[x] = std::uint8_t(level);
+    const int error = value - 16 * int(nearest_[level]);
+    const int ahead = error * 7 / 16, behindBelow = error * 3 / 16, below = error * 5 / 16;
+    cur[x + step] += ahead;
+    next[x - step] += behindBelow;
+    next[x] += below;
+    next[x + step] += error - ahead - behindBelow - below;
+  }
+  for (int x = 0; x < width; ++x) {
+    const Slot slot = slotsBySought_[levels[x]];
+    if (slot.count == 0) throw Error(msg::kNoAvailableCharacters);
+    out[x] = pool_[slot.offset + random.Below(slot.count)];
+  }
+  diffusion.current_.swap(diffusion.next_);
+  std::fill(diffusion.next_.begin(), diffusion.next_.end(), 0);
+  ++diffusion.row_;
 }
 
 void PixelMapper::MapRow(const std::uint8_t* bgr, int width, Random& random, char* out) const {

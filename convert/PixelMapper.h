@@ -26,6 +26,20 @@ std::uint8_t ApplyContrast(std::uint8_t grey, double factor);
 // pixel costs a few integer operations, table look-ups and exactly one random draw, and the
 // characters placed are those of the per-pixel algorithm (detail::MapPixelPlain) for the same
 // sequence of draws.
+// The error carried between the rows of one run's error diffusion: made once per run and
+// given every row in order, top to bottom.
+class ErrorDiffusion {
+ public:
+  ErrorDiffusion() = default;
+
+ private:
+  friend class PixelMapper;
+  std::vector<int> current_;  // this row's carried error, sixteenths of a grey level
+  std::vector<int> next_;     // the next row's, gathered while this one is mapped
+  std::vector<std::uint8_t> levels_;
+  std::int64_t row_ = 0;
+};
+
 class PixelMapper {
  public:
   // Fails with "Invalid floating point operation" for a factor that is not a finite number.
@@ -39,6 +53,18 @@ class PixelMapper {
   // any candidate (an empty table) fails with kNoAvailableCharacters.
   void MapRow(const std::uint8_t* bgr, int width, Random& random, char* out) const;
 
+  // The same with Floyd-Steinberg error diffusion. Each pixel's sought level (its grey level
+  // after the contrast, or 255 minus that with invert) plus the error carried to it, limited
+  // to 0..255, picks the brightness nearest to it as rounded to a whole level; the difference
+  // between that limited value and the brightness goes on in sixteenths: 7 to the next pixel
+  // of the row, 3, 5 and 1 to the pixels below behind, below and below ahead. Rows run left
+  // to right and right to left in turn, the first left to right. With invert the error is
+  // that of the sought level, which is the error of the light-on-dark tone shown with its
+  // sign turned, so diffusing it keeps the tone shown as near to the picture as without
+  // invert. The draws are as MapRow's: once per pixel, left to right, among the candidates
+  // of the brightness chosen for it.
+  void MapRowDiffused(const std::uint8_t* bgr, int width, ErrorDiffusion& diffusion, Random& random, char* out) const;
+
   // The grey level after the contrast increase, for a grey level before it.
   std::uint8_t Level(std::uint8_t grey) const { return level_[grey]; }
 
@@ -48,9 +74,12 @@ class PixelMapper {
     std::uint32_t count;   // number of candidates
   };
   std::array<std::uint8_t, 256> level_{};
-  std::array<Slot, 256> slots_{};  // by grey level before contrast
-  std::string pool_;               // candidates of each brightness, contiguous, in table order
-  bool everyLevelPlaced_ = true;   // every grey level has at least one candidate
+  std::array<Slot, 256> slots_{};            // by grey level before contrast
+  std::array<std::uint8_t, 256> sought_{};   // by grey level before contrast, inverted if asked
+  std::array<std::uint8_t, 256> nearest_{};  // the nearest brightness, by sought level
+  std::array<Slot, 256> slotsBySought_{};    // its candidates
+  std::string pool_;                         // candidates of each brightness, contiguous, in table order
+  bool everyLevelPlaced_ = true;             // every grey level has at least one candidate
 };
 
 namespace detail {

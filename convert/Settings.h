@@ -26,6 +26,24 @@ struct IntRange {
 // parser and Settings::Clamped all use it.
 inline constexpr IntRange kShrinkRange{1, 100};    // horizontalShrink, verticalShrink
 inline constexpr IntRange kContrastRange{0, 100};  // contrast
+// Exact result lengths in characters (exactColumns, exactRows); 0 leaves a side to its ratio.
+inline constexpr IntRange kExactLengthRange{0, 1 << 16};
+
+// Where the character table's brightnesses come from.
+enum class Coverage {
+  // Black pixels of the whole text drawn monochrome, counted cell by cell: the table the
+  // program has always used.
+  kDesign,
+  // Each character alone, anti-aliased, its mean ink over its whole cell: finer and truer
+  // tones, independent of the neighbouring characters.
+  kGrey,
+};
+
+// The character height of the font the art is measured and drawn in, in pixels, as the window's
+// Font... and the tool's --font-size offer it: below 6 no letter keeps a shape, and above 48
+// one character of art is larger than most pictures' detail. The designed size is 11.
+inline constexpr IntRange kCharHeightRange{6, 48};
+inline constexpr int kDesignedCharHeight = 11;
 
 struct Settings {
   std::string availableCharacters = kDefaultAvailableCharacters;  // Windows-1252 bytes
@@ -37,6 +55,16 @@ struct Settings {
   // 255 - g, after the contrast; the draws and the colours stay as they are. Only the
   // command-line tool offers it.
   bool invert = false;
+  // A side given here is shrunk to exactly that many characters (lines), with a step of its
+  // source length over the count, in place of its ratio; a count above the source length is
+  // taken as the source length (nothing is enlarged). 0: that side goes by its ratio. Only the
+  // command-line tool sets them.
+  int exactColumns = 0;
+  int exactRows = 0;
+  Coverage coverage = Coverage::kDesign;
+  // Floyd-Steinberg error diffusion of each pixel's grey level (after the contrast) minus its
+  // character's brightness, over serpentine rows.
+  bool dither = false;
 
   // The same settings with every number brought into its range. A front end calls it once,
   // where it makes the value: the options window limits a field only when the focus leaves
@@ -46,6 +74,8 @@ struct Settings {
     s.horizontalShrink = kShrinkRange.Clamp(horizontalShrink);
     s.verticalShrink = kShrinkRange.Clamp(verticalShrink);
     s.contrast = kContrastRange.Clamp(contrast);
+    s.exactColumns = kExactLengthRange.Clamp(exactColumns);
+    s.exactRows = kExactLengthRange.Clamp(exactRows);
     return s;
   }
 };

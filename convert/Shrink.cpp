@@ -65,11 +65,51 @@ RowShrinker::RowShrinker(int sourceWidth, int sourceHeight, double horizontalRat
   if (width > 0 && (stepH_ < 1.0 || stepV_ < 1.0)) throw Error(msg::kDivByZero);
   outWidth_ = int(width);
   outHeight_ = int(height);
+  Prepare(sourceWidth);
+}
 
+// Formed as a ratio's step is, 1 / (count / length): where count / length is a whole percent
+// p / 100, the ratio is the same double as p / 100.0 and so is the step, and the blocks are
+// that percent's to the pixel.
+double ExactStep(std::int64_t length, std::int64_t count) { return 1.0 / (double(count) / double(length)); }
+
+RowShrinker::RowShrinker(int sourceWidth, int sourceHeight, double horizontalRatio, double verticalRatio, int columns,
+                         int rows)
+    : sourceHeight_(sourceHeight) {
+  if (columns <= 0 && rows <= 0) {
+    *this = RowShrinker(sourceWidth, sourceHeight, horizontalRatio, verticalRatio);
+    return;
+  }
+  if (sourceWidth < 0 || sourceHeight < 0) throw Error(msg::kBitmapNotValid);
+  // A side by its ratio fails as the ratio's shrink does; a side by its count cannot fail.
+  const auto side = [](int length, double ratio, int count, double& step) -> std::int64_t {
+    if (count > 0) {
+      const int n = std::min(count, length);
+      step = n > 0 ? ExactStep(length, n) : 1.0;
+      return n;
+    }
+    if (!std::isfinite(ratio) || ratio < 0.0) throw Error(msg::kInvalidShrinkRatio);
+    if (ratio == 0.0) throw Error(msg::kFloatDivByZero);
+    step = 1.0 / ratio;
+    return ShrunkLength(length, ratio);
+  };
+  const std::int64_t width = side(sourceWidth, horizontalRatio, columns, stepH_);
+  const std::int64_t height = side(sourceHeight, verticalRatio, rows, stepV_);
+  if (width > INT_MAX || height > INT_MAX) throw SystemError(ENOMEM);
+  CheckBitmapSize(width, height);
+  // Only a side by its ratio keeps the ratio shrink's rule of at least two rows.
+  if (rows <= 0 && height < 2) throw Error(msg::kScanLineOutOfRange);
+  if (width > 0 && (stepH_ < 1.0 || stepV_ < 1.0)) throw Error(msg::kDivByZero);
+  outWidth_ = int(width);
+  outHeight_ = int(height);
+  Prepare(sourceWidth);
+}
+
+void RowShrinker::Prepare(int sourceWidth) {
   blockStart_.resize(std::size_t(outWidth_) + 1);
   for (int x = 0; x <= outWidth_; ++x) blockStart_[x] = int(std::min<std::int64_t>(Boundary(x, stepH_), sourceWidth));
-  rowsNeeded_ = int(std::min<std::int64_t>(Boundary(outHeight_, stepV_), sourceHeight));
-  bandEnd_ = int(std::min<std::int64_t>(Boundary(1, stepV_), sourceHeight));
+  rowsNeeded_ = int(std::min<std::int64_t>(Boundary(outHeight_, stepV_), sourceHeight_));
+  bandEnd_ = int(std::min<std::int64_t>(Boundary(1, stepV_), sourceHeight_));
 
   // A block spans at most trunc(step) + 1 pixels each way; with ratios of 1 % or more the
   // column sums fit 16 bits and the block sums 24 bits, which the fast divider needs.

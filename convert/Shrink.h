@@ -31,6 +31,13 @@ class RowShrinker {
 
   RowShrinker(int sourceWidth, int sourceHeight, double horizontalRatio, double verticalRatio);
 
+  // A side whose count is above 0 is shrunk to exactly that many pixels (at most its source
+  // length: nothing is enlarged), with a step of source length / count rounded to double and
+  // the same extended-precision block boundaries as a ratio's step, so that a count whose step
+  // equals a whole percent's step gives that percent's blocks. Such a side may have a step
+  // above 100 and may be one pixel long. A side of count 0 goes by its ratio, as above.
+  RowShrinker(int sourceWidth, int sourceHeight, double horizontalRatio, double verticalRatio, int columns, int rows);
+
   int OutWidth() const { return outWidth_; }
   int OutHeight() const { return outHeight_; }
   // The source rows that contribute; rows below them may be pushed and are ignored.
@@ -48,6 +55,7 @@ class RowShrinker {
   void StartAt(int outRow);
 
  private:
+  void Prepare(int sourceWidth);
   void EmitFinishedRows(const RowSink& emit);
   template <class Sum>
   void Accumulate(std::vector<Sum>& sums, bool firstOfBand, const std::uint8_t* row);
@@ -76,6 +84,10 @@ class RowShrinker {
 // length divided by the step 1 / ratio (rounded to double) in extended precision, truncated.
 // The size of every shrink's result, and what a caller that picks ratios for a size must use.
 std::int64_t ShrunkLength(std::int64_t length, double ratio);
+
+// The step that shrinks `length` source pixels to exactly `count` (1 <= count <= length):
+// length / count, formed as 1 / (count / length) in doubles like a ratio's step.
+double ExactStep(std::int64_t length, std::int64_t count);
 
 // Takes over `bitmap` and returns a new bitmap trunc(W / sH) x trunc(H / sV) where sH and sV
 // are 1 / ratio; the given bitmap is released on every path, also when an error (see

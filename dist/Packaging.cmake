@@ -7,7 +7,7 @@ set(CPACK_PACKAGE_CONTACT "Glyphweave team <team@glyphweave.example.org>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Glyphweave team <team@glyphweave.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn pictures into text art")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Glyphweave loads a BMP or JPEG picture in a window and writes it as text
+    "Glyphweave loads a picture in a window and writes it as text
 art: one character for every pixel of the picture, optionally shrunk, each
 the character whose ink coverage in a fixed-pitch font is nearest to the
 pixel's grey level, optionally in the pixel's colour.
@@ -18,9 +18,13 @@ page, fitting the terminal by default.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://glyphweave.example.org/")
-# The shared libraries' packages are found by dpkg-shlibdeps; the font is loaded by name.
+# The shared libraries' packages are found by dpkg-shlibdeps. It cannot see what is loaded by
+# name: the font, and Qt's platform plugin, without which the window cannot open at all
+# (libqt6gui6 only recommends it, and apt --no-install-recommends leaves it out). The text
+# pane's face is Liberation Mono 1.07, loaded from the file fonts-liberation installs
+# (fonts-liberation2 holds version 2, whose other ink would change the art).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation (>= 1:1.07), qt6-qpa-plugins")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

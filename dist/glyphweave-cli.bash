@@ -10,21 +10,28 @@ _glyphweave_cli() {
     -f|--format)
       COMPREPLY=($(compgen -W 'text cp1252 ansi html png svg' -- "$cur"))
       return ;;
-    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads|--scale)
+    --font)
+      # The installed fixed-pitch families, each as one word for the shell.
+      local IFS=$'\n'
+      COMPREPLY=($(compgen -W "$(fc-list :spacing=mono family 2>/dev/null | cut -d, -f1 | sort -u)" -- "$cur"))
+      COMPREPLY=("${COMPREPLY[@]// /\\ }")
+      return ;;
+    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads|--font-size|--scale)
       return ;;  # a value of the user's own
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
-                              --contrast --invert --chars --seed --threads --scale --table -h --help --version -' -- "$cur"))
+                              --contrast --invert --no-autorotate --coverage --dither --chars --font --font-size
+                              --seed --threads --scale --table -h --help --version -' -- "$cur"))
     return
   fi
   if declare -F _filedir >/dev/null; then
-    _filedir '@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG)'
+    _filedir '@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG|webp|WEBP)'
   else
     local extglob
     extglob=$(shopt -p extglob)
     shopt -s extglob
-    COMPREPLY=($(compgen -f -X '!*.@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG)' -- "$cur") $(compgen -d -- "$cur"))
+    COMPREPLY=($(compgen -f -X '!*.@(bmp|BMP|jpg|JPG|jpeg|JPEG|png|PNG|webp|WEBP)' -- "$cur") $(compgen -d -- "$cur"))
     $extglob
   fi
 }

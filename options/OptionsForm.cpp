@@ -1,10 +1,13 @@
 #include "options/OptionsForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QValidator>
 #include <climits>
@@ -57,6 +60,12 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   CheckBox1 = new QCheckBox("Colour", client);
   CheckBox1->setGeometry(120, 64, 57, 17);
 
+  // The two tone modes sit beside Colour, the other switch of how characters are placed.
+  fineTonesBox = new QCheckBox("Fine tones", client);
+  fineTonesBox->setGeometry(24, 64, 88, 17);
+  ditherBox = new QCheckBox("Dither", client);
+  ditherBox->setGeometry(200, 64, 72, 17);
+
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", client);
   BitBtn1->setGeometry(72, 280, 75, 25);
   BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", client);
@@ -84,6 +93,8 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   setTabOrder(BitBtn2, SpinEdit1);
   setTabOrder(SpinEdit1, SpinEdit2);
   setTabOrder(SpinEdit2, SpinEdit3);
+  setTabOrder(SpinEdit3, fineTonesBox);
+  setTabOrder(fineTonesBox, ditherBox);
 
   const std::pair<QObject*, const char*> names[] = {
       {Label1, "Label1"},       {Edit1, "Edit1"},         {CheckBox1, "CheckBox1"}, {BitBtn1, "BitBtn1"},
@@ -91,12 +102,31 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
       {Label4, "Label4"},       {Label5, "Label5"},       {Label6, "Label6"},       {Label7, "Label7"},
       {SpinEdit1, "SpinEdit1"}, {SpinEdit2, "SpinEdit2"}, {SpinEdit3, "SpinEdit3"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
+  fineTonesBox->setObjectName("fineTonesBox");
+  ditherBox->setObjectName("ditherBox");
   setObjectName("OptionsForm");
 
   GuardedConnect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
   GuardedConnect(BitBtn2, &QPushButton::clicked, this, &TOptionsForm::BitBtn2Click);
   SetKeyButtons(BitBtn1, BitBtn2);
   OnActivate = Guarded(this, [this] { FormActivate(); });
+  JoinChanges();
+}
+
+void TOptionsForm::JoinChanges() {
+  // By kind rather than by name, so that a control added for a new option joins as well.
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    connect(edit, &QLineEdit::textChanged, this, &TOptionsForm::changed);
+  for (QAbstractButton* button : findChildren<QAbstractButton*>())
+    if (button->isCheckable()) connect(button, &QAbstractButton::toggled, this, &TOptionsForm::changed);
+  for (QComboBox* box : findChildren<QComboBox*>())
+    connect(box, &QComboBox::currentIndexChanged, this, &TOptionsForm::changed);
+  for (QSpinBox* box : findChildren<QSpinBox*>()) connect(box, &QSpinBox::valueChanged, this, &TOptionsForm::changed);
+  for (QSlider* slider : findChildren<QSlider*>())
+    connect(slider, &QSlider::valueChanged, this, &TOptionsForm::changed);
+  // OK confirms the values as they stand, also when the last one typed is out of range and
+  // only now, as the focus leaves it, brought into it.
+  connect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::changed);
 }
 
 void TOptionsForm::FormActivate() {
@@ -109,6 +139,8 @@ void TOptionsForm::FormActivate() {
   SavedHShrink = static_cast<std::uint8_t>(now.horizontalShrink);
   SavedVShrink = static_cast<std::uint8_t>(now.verticalShrink);
   SavedContrast = static_cast<std::uint8_t>(now.contrast);
+  savedFineTones = fineTonesBox->isChecked();
+  savedDither = ditherBox->isChecked();
   if (!activated_) {
     activated_ = true;
     Edit1->setFocus(Qt::TabFocusReason);
@@ -124,6 +156,8 @@ void TOptionsForm::BitBtn2Click() {
   SpinEdit1->SetValue(SavedHShrink);
   SpinEdit2->SetValue(SavedVShrink);
   SpinEdit3->SetValue(SavedContrast);
+  fineTonesBox->setChecked(savedFineTones);
+  ditherBox->setChecked(savedDither);
   hide();
 }
 
@@ -146,6 +180,8 @@ Settings TOptionsForm::CurrentSettings() const {
   s.horizontalShrink = SpinEdit1->Value();
   s.verticalShrink = SpinEdit2->Value();
   s.contrast = SpinEdit3->Value();
+  s.coverage = fineTonesBox->isChecked() ? Coverage::kGrey : Coverage::kDesign;
+  s.dither = ditherBox->isChecked();
   return s.Clamped();
 }
 

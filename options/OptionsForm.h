@@ -41,6 +41,10 @@ class TOptionsForm : public TForm {
   TSpinEdit* SpinEdit1;
   TSpinEdit* SpinEdit2;
   TSpinEdit* SpinEdit3;
+  // Beyond the designed controls, in the Colour row: the grey-measured character table and
+  // error diffusion, both off at start.
+  QCheckBox* fineTonesBox;
+  QCheckBox* ditherBox;
 
   void FormActivate();
   void BitBtn1Click();
@@ -55,13 +59,23 @@ class TOptionsForm : public TForm {
   // typed out of range taken as the nearest in range.
   Settings CurrentSettings() const;
 
+ signals:
+  // An option value may have changed: typed, stepped, set, put back by Cancel, or confirmed
+  // by OK. Every value control of the window joins it (JoinChanges), whatever its kind.
+  void changed();
+
  private:
+  // Connects every value control of the window to `changed`; called once all are made.
+  void JoinChanges();
+
   QString SavedChars;
   bool SavedColour = false;
   // The spin values' low 8 bits, as the snapshot keeps them.
   std::uint8_t SavedHShrink = 0;
   std::uint8_t SavedVShrink = 0;
   std::uint8_t SavedContrast = 0;
+  bool savedFineTones = false;
+  bool savedDither = false;
   bool activated_ = false;
 };
 

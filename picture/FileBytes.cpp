@@ -40,12 +40,24 @@ class Fd {
 
 }  // namespace
 
-FileBytes ReadFileBytes(const std::string& path) {
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+FileBytes ReadFileBytes(const std::string& path, Waiting waiting) {
+  // Opened without waiting when waiting is refused: a named pipe would otherwise hold the open
+  // until a writer comes, and a terminal must not become the program's controlling one. The
+  // kind is then told by the open descriptor, so a file swapped for a pipe in between is
+  // still refused.
+  const int noWait = waiting == Waiting::kRefuse ? O_NONBLOCK | O_NOCTTY : 0;
+  // Opening some devices does something of itself (a tape rewinds), so what the name already
+  // shows to be no regular file is not opened at all.
+  struct stat named {};
+  if (waiting == Waiting::kRefuse && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) &&
+      !S_ISDIR(named.st_mode))
+    throw CannotOpenFile(FullPath(path), msg::kWouldWait);
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | noWait));
   if (fd.get() < 0) throw CannotOpenFile(FullPath(path), errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) throw CannotOpenFile(FullPath(path), errno);
   if (S_ISDIR(st.st_mode)) throw CannotOpenFile(FullPath(path), EISDIR);
+  if (waiting == Waiting::kRefuse && !S_ISREG(st.st_mode)) throw CannotOpenFile(FullPath(path), msg::kWouldWait);
 
   if (S_ISREG(st.st_mode) && std::uint64_t(st.st_size) > kMaxFileBytes) throw SystemError(EFBIG);
   FileBytes bytes;

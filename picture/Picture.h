@@ -95,10 +95,20 @@ class TPicture {
 // its rows are read.
 class PictureRows : public RowSource {
  public:
-  explicit PictureRows(const TPicture& picture) : picture_(picture) {}
+  explicit PictureRows(const TPicture& picture, int firstRow = 0) : picture_(picture), next_(firstRow) {}
   int Width() const override { return picture_.Width(); }
   int Height() const override { return picture_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override;
+  // The rows are all in memory: a second reader reads the lower half as fast as the first
+  // reads the upper one, which makes a shrunk conversion of a large picture (a live change
+  // in the window) take about half as long on two cores.
+  bool CanSplit() const override { return true; }
+  double SplitFraction() const override {
+    return std::int64_t(picture_.Width()) * picture_.Height() >= kSplitPixels ? 0.5 : 0.0;
+  }
+  std::unique_ptr<RowSource> RowsFrom(int row) override { return std::make_unique<PictureRows>(picture_, row); }
+  // Below this many pixels a second thread costs more than it saves.
+  static constexpr std::int64_t kSplitPixels = std::int64_t(1) << 20;
 
  private:
   const TPicture& picture_;

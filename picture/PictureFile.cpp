@@ -1,22 +1,12 @@
 #include "picture/PictureFile.h"
 
-#include "picture/BmpReader.h"
-#include "picture/Extension.h"
-#include "picture/JpegReader.h"
-
 namespace gw {
 
-bool LoadPictureFile(TPicture& picture, const std::string& path, const Parallelism& parallelism) {
-  const std::string extension = GetExtension(path);
-  if (extension == "bmp") {
-    picture = LoadBmpFile(path);
-    return true;
-  }
-  if (extension == "jpg" || extension == "jpeg") {
-    DrawDecoded(picture, LoadJpegFile(path, parallelism));
-    return true;
-  }
-  return false;
+bool LoadPictureFile(TPicture& picture, const std::string& path, const PictureReading& reading) {
+  const std::unique_ptr<PictureSource> source = OpenPicture(path, reading);
+  if (!source) return false;
+  picture = source->TakePicture();
+  return true;
 }
 
 }  // namespace gw

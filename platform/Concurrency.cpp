@@ -41,4 +41,13 @@ void AsidePart::Join() {
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
+bool RunWatcher(std::function<void()> part) {
+  try {
+    std::thread(std::move(part)).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
 }  // namespace gw

@@ -68,4 +68,9 @@ class AsidePart {
   std::thread thread_;
 };
 
+// A part that watches for as long as the process lives (the tool's wait for a signal), on a
+// thread of its own that nobody joins. Returns false, the part not run, when no thread can be
+// had.
+bool RunWatcher(std::function<void()> part);
+
 }  // namespace gw

@@ -32,6 +32,10 @@ Error CannotOpenFile(const std::string& path, int errnum) {
   return Error(Format(msg::kCannotOpenFile, {path, SystemText(errnum)}));
 }
 
+Error CannotOpenFile(const std::string& path, const std::string& cause) {
+  return Error(Format(msg::kCannotOpenFile, {path, cause}));
+}
+
 Error CannotCreateFile(const std::string& path, int errnum) {
   return Error(Format(msg::kCannotCreateFile, {path, SystemText(errnum)}));
 }
@@ -44,6 +48,8 @@ Error CannotWriteFile(const std::string& path, int errnum) {
 Error SystemError(int errnum) { return Error(Format(msg::kSystemError, {std::to_string(errnum), SystemText(errnum)})); }
 
 Error JpegError(int code) { return Error(Format(msg::kJpegError, {std::to_string(code)})); }
+
+Error FontNotInstalled(const std::string& family) { return Error(Format(msg::kFontNotInstalled, {family})); }
 
 Error FontCellTooNarrow(const std::string& family, int cellWidth) {
   return Error(Format(msg::kFontCellTooNarrow, {family, std::to_string(cellWidth)}));
@@ -59,6 +65,8 @@ std::string ErrorText(const std::exception& e) {
 }
 
 Error PngError(const std::string& reason) { return Error(Format(msg::kPngError, {reason})); }
+
+Error WebpError(const std::string& reason) { return Error(Format(msg::kWebpError, {reason})); }
 
 Error ImageTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxSide) {
   return Error(Format(msg::kImageTooLarge, {std::to_string(width), std::to_string(height), std::to_string(maxSide)}));

@@ -22,6 +22,18 @@ struct GlyphMask {
   std::vector<std::uint8_t> ink;  // rows x width, 1 = ink, 0 = paper
 };
 
+// One glyph rendered anti-aliased, relative to the pen position on the baseline.
+struct SmoothGlyph {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int rows = 0;
+  std::vector<std::uint8_t> cover;  // rows x width, 0 = paper to 255 = full ink
+};
+
+// Whether a rasteriser also renders its glyphs anti-aliased (for measuring true mean ink).
+enum class Smoothing { kMonochromeOnly, kAlsoSmooth };
+
 // A 1-byte-per-pixel canvas, 0 = paper (white), 1 = ink (black).
 struct InkCanvas {
   int width = 0;
@@ -31,21 +43,30 @@ struct InkCanvas {
   std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
-// The face the text pane is drawn with wherever it is installed.
+// The face the text pane is drawn with wherever it is installed: Liberation Mono 1.07, the one
+// the character table and its tests were measured with. Version 2 of the family draws other ink
+// (its 'M' and '#' are lighter), so a machine with both installed must still get 1.07, or the
+// same seed would give other art there. It is looked for at its Debian file first, then by its
+// family and version through fontconfig.
 inline constexpr const char* kPreferredFamily = "Liberation Mono";
+inline constexpr const char* kPreferredVersion = "1.07";
+inline constexpr const char* kPreferredFile = "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf";
 
 class GlyphRasteriser {
  public:
   // charHeight: pixels of the em without internal leading; pixelsPerInch gives the cell width
   // s = charHeight * 72 / pixelsPerInch, rounded half away from zero. Without preferredFamily
-  // installed, the system's fixed-pitch face stands in (see Substituted()).
+  // installed (for kPreferredFamily: without its version kPreferredVersion), another version of
+  // the family or else the system's fixed-pitch face stands in (see Substituted()).
   explicit GlyphRasteriser(int charHeight = 11, int pixelsPerInch = 96,
                            const std::string& preferredFamily = kPreferredFamily);
   // Rasterises only the glyphs of the Windows-1252 bytes of `bytes`, for a caller that draws
   // nothing else (the terminal tool measures its characters and draws no text); those glyphs
   // are the same as in a rasteriser of every byte. Glyph() and DrawText() of any other byte
   // fail with std::logic_error.
-  GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96);
+  GlyphRasteriser(std::string_view bytes, int charHeight = 11, int pixelsPerInch = 96,
+                  const std::string& preferredFamily = kPreferredFamily,
+                  Smoothing smoothing = Smoothing::kMonochromeOnly);
   ~GlyphRasteriser();
   GlyphRasteriser(const GlyphRasteriser&) = delete;
   GlyphRasteriser& operator=(const GlyphRasteriser&) = delete;
@@ -65,17 +86,32 @@ class GlyphRasteriser {
   // The face's own advance, a fraction of the em, before hinting.
   double DesignAdvance() const { return designAdvance_; }
   const std::string& FamilyName() const { return family_; }
+  // The family and the version the face names itself with ("Liberation Mono 1.07.4").
+  const std::string& FaceName() const { return faceName_; }
   const std::string& FilePath() const { return file_; }
+  // The face within its file, and the pixel sizes of the em that the glyphs are rasterised
+  // at (horizontal, chosen so that they advance by one cell, and vertical), for drawing the
+  // same glyphs at other sizes (ScaledGlyphs.h).
+  int FaceIndex() const { return faceIndex_; }
+  int PixelWidth() const { return pixelWidth_; }
+  int PixelHeight() const { return pixelHeight_; }
   // Whether another face stands in for the preferred one, which is not installed. Nothing is
   // printed here: the program and the tool tell the user (FontSubstitutedText) as they show
   // their other notices.
   bool Substituted() const { return substituted_; }
   const std::string& PreferredFamily() const { return preferred_; }
+  // The face wanted, as the user is told of it: the family, with the version where one is wanted.
+  std::string PreferredFace() const;
 
   // The glyph of a Windows-1252 byte.
   const GlyphMask& Glyph(std::uint8_t byte) const;
   // Whether Glyph(byte) is there to be drawn.
   bool HasGlyph(std::uint8_t byte) const { return rasterised_[byte]; }
+
+  // The anti-aliased glyph of a Windows-1252 byte, hinted like the monochrome one and at the
+  // same size. A rasteriser of every byte has them all; one of some bytes only where it was
+  // made with Smoothing::kAlsoSmooth (else std::logic_error).
+  const SmoothGlyph& Smooth(std::uint8_t byte) const;
 
   // Draws a line of Windows-1252 text in ink on the canvas, opaque: the character cells
   // (advance x line height, from the top of the line) are painted paper first. (x, y) is the
@@ -85,6 +121,7 @@ class GlyphRasteriser {
  private:
   struct Selection {
     std::bitset<256> bytes;
+    bool smooth = false;
   };
   GlyphRasteriser(Selection selection, int charHeight, int pixelsPerInch, const std::string& preferredFamily);
 
@@ -96,18 +133,24 @@ class GlyphRasteriser {
   int emHeight_ = 0;
   double designAdvance_ = 0.6;
   std::string family_;
+  std::string faceName_;
   std::string file_;
+  int faceIndex_ = 0;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
   std::string preferred_;
   bool substituted_ = false;
   std::array<GlyphMask, 256> glyphs_;
   std::bitset<256> rasterised_;
+  std::array<SmoothGlyph, 256> smooth_;
+  bool smoothed_ = false;
 };
 
 namespace detail {
 
-// The file of the face named `family` exactly, empty when there is none: as fontconfig finds it
-// from its font directories and caches alone (the quick look-up of every start), and as it
-// finds it with its whole configuration.
+// The file of the face wanted for `family` (for kPreferredFamily: of its version
+// kPreferredVersion), empty when there is none: as fontconfig finds it from its font directories
+// and caches alone, and as it finds it with its whole configuration.
 std::string FaceFromFontDirectories(const char* family);
 std::string FaceFromWholeConfiguration(const char* family);
 

@@ -2,7 +2,7 @@
 // as plain text and as HTML with colours.
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstring>
 
 #include "platform/Cp1252.h"
 #include "text/TextModel.h"
@@ -58,28 +58,38 @@ const Utf8Table& Utf8Of() {
 
 }  // namespace
 
-std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end) {
+std::size_t Cp1252AsUtf8Length(std::string_view bytes) {
   const Utf8Table& utf8 = Utf8Of();
   std::size_t n = 0;
+  for (char c : bytes) n += utf8.length[std::uint8_t(c)];
+  return n;
+}
+
+char* WriteCp1252AsUtf8(std::string_view bytes, char* out) {
+  const Utf8Table& utf8 = Utf8Of();
+  for (char c : bytes) {
+    const auto b = std::uint8_t(c);
+    if (b < 0x80) {
+      *out++ = c;
+      continue;
+    }
+    for (int k = 0; k < utf8.length[b]; ++k) *out++ = utf8.bytes[b][std::size_t(k)];
+  }
+  return out;
+}
+
+std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end) {
+  std::size_t n = 0;
   model.Visit(start, end, [&](std::string_view text, const std::uint8_t*, bool lineBreak) {
-    n += lineBreak ? 1 : 0;
-    for (char c : text) n += utf8.length[std::uint8_t(c)];
+    n += lineBreak ? 1 : Cp1252AsUtf8Length(text);
   });
   return n;
 }
 
 void RangeToUtf8(const TextModel& model, std::int64_t start, std::int64_t end, char* out) {
-  const Utf8Table& utf8 = Utf8Of();
   model.Visit(start, end, [&](std::string_view text, const std::uint8_t*, bool lineBreak) {
     if (lineBreak) *out++ = '\n';
-    for (char c : text) {
-      const auto b = std::uint8_t(c);
-      if (b < 0x80) {
-        *out++ = c;
-        continue;
-      }
-      for (int k = 0; k < utf8.length[b]; ++k) *out++ = utf8.bytes[b][std::size_t(k)];
-    }
+    out = WriteCp1252AsUtf8(text, out);
   });
 }
 
@@ -92,7 +102,14 @@ std::string RangeAsUtf8(const TextModel& model, std::int64_t start, std::int64_t
 ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end) {
   ColouredRange range;
   bool coloured = false;
-  model.Visit(start, end, [&](std::string_view, const std::uint8_t* colours, bool) { coloured |= colours != nullptr; });
+  std::size_t size = 0;
+  model.Visit(start, end, [&](std::string_view text, const std::uint8_t* colours, bool lineBreak) {
+    coloured |= colours != nullptr;
+    size += lineBreak ? 1 : text.size();
+  });
+  // Sized once: a whole conversion is tens of millions of characters.
+  range.bytes.reserve(size);
+  if (coloured) range.colours.reserve(3 * size);
   model.Visit(start, end, [&](std::string_view text, const std::uint8_t* colours, bool lineBreak) {
     if (lineBreak) {
       range.bytes += '\n';
@@ -109,19 +126,45 @@ ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t
   return range;
 }
 
-std::string ColouredRangeAsHtml(const ColouredRange& range) {
-  std::string out =
-      "<html><head><meta charset=\"utf-8\"></head><body>"
-      "<pre style=\"font-family: 'Courier New', Courier, monospace\">";
+namespace {
+
+// Counts the bytes it is given, for sizing the buffer that a ToBuffer then fills.
+struct CountBytes {
+  std::size_t n = 0;
+  void operator()(const char*, std::size_t size) { n += size; }
+};
+
+struct ToBuffer {
+  char* out;
+  void operator()(const char* data, std::size_t size) {
+    std::memcpy(out, data, size);
+    out += size;
+  }
+};
+
+// The one description of the HTML, run once to count and once to write, so that a selection
+// of tens of millions of characters is built in place, in a buffer of exactly its size.
+template <class Write>
+void WriteHtml(const ColouredRange& range, Write& write) {
+  auto put = [&](std::string_view text) { write(text.data(), text.size()); };
+  put("<html><head><meta charset=\"utf-8\"></head><body>"
+      "<pre style=\"font-family: 'Courier New', Courier, monospace\">");
+  const Utf8Table& utf8 = Utf8Of();
   bool open = false;
   TColor current = 0;
   auto openSpan = [&](TColor colour) {
     if (open && colour == current) return;
-    if (open) out += "</span>";
-    char style[40];
-    std::snprintf(style, sizeof style, "<span style=\"color:#%02x%02x%02x\">", unsigned(colour & 0xFF),
-                  unsigned((colour >> 8) & 0xFF), unsigned((colour >> 16) & 0xFF));
-    out += style;
+    if (open) put("</span>");
+    // Formatted by hand: a coloured conversion opens a span for nearly every character, and
+    // snprintf made the HTML of a whole one take most of a minute.
+    static constexpr char kHex[] = "0123456789abcdef";
+    char style[] = "<span style=\"color:#rrggbb\">";
+    char* digits = style + 20;
+    for (const unsigned byte : {colour & 0xFFu, (colour >> 8) & 0xFFu, (colour >> 16) & 0xFFu}) {
+      *digits++ = kHex[byte >> 4];
+      *digits++ = kHex[byte & 15];
+    }
+    write(style, sizeof style - 1);
     open = true;
     current = colour;
   };
@@ -129,26 +172,46 @@ std::string ColouredRangeAsHtml(const ColouredRange& range) {
   for (std::size_t i = 0; i < range.bytes.size(); ++i) {
     const char c = range.bytes[i];
     if (c == '\n') {
-      out += '\n';
+      put("\n");
       continue;
     }
     openSpan(colours ? MakeColor(colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]) : TextModel::kDefaultColour);
     switch (c) {
       case '<':
-        out += "&lt;";
+        put("&lt;");
         break;
       case '>':
-        out += "&gt;";
+        put("&gt;");
         break;
       case '&':
-        out += "&amp;";
+        put("&amp;");
         break;
-      default:
-        AppendUtf8(out, Cp1252ToUnicode(std::uint8_t(c)));
+      default: {
+        const auto b = std::uint8_t(c);
+        write(utf8.bytes[b].data(), utf8.length[b]);
+      }
     }
   }
-  if (open) out += "</span>";
-  out += "</pre></body></html>";
+  if (open) put("</span>");
+  put("</pre></body></html>");
+}
+
+}  // namespace
+
+std::size_t ColouredRangeHtmlLength(const ColouredRange& range) {
+  CountBytes count;
+  WriteHtml(range, count);
+  return count.n;
+}
+
+void ColouredRangeToHtml(const ColouredRange& range, char* out) {
+  ToBuffer buffer{out};
+  WriteHtml(range, buffer);
+}
+
+std::string ColouredRangeAsHtml(const ColouredRange& range) {
+  std::string out(ColouredRangeHtmlLength(range), '\0');
+  ColouredRangeToHtml(range, out.data());
   return out;
 }
 

@@ -156,6 +156,10 @@ std::string RangeAsHtml(const TextModel& model, std::int64_t start, std::int64_t
 std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end);
 void RangeToUtf8(const TextModel& model, std::int64_t start, std::int64_t end, char* out);
 
+// Windows-1252 bytes as UTF-8, likewise in two steps; the second returns the end of what it wrote.
+std::size_t Cp1252AsUtf8Length(std::string_view bytes);
+char* WriteCp1252AsUtf8(std::string_view bytes, char* out);
+
 // A range's characters and colours, detached from the model, so that its HTML can be built
 // later, after the text has changed or gone.
 struct ColouredRange {
@@ -164,6 +168,9 @@ struct ColouredRange {
 };
 ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end);
 std::string ColouredRangeAsHtml(const ColouredRange& range);
+// ColouredRangeAsHtml in two steps, as RangeToUtf8: the length in bytes, then the bytes.
+std::size_t ColouredRangeHtmlLength(const ColouredRange& range);
+void ColouredRangeToHtml(const ColouredRange& range, char* out);
 
 template <class CellVisitor>
 void TextModel::ForEachCell(std::int64_t line, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) const {

@@ -3,55 +3,65 @@
 #include <QAction>
 #include <QMenu>
 #include <QSet>
+#include <QVariant>
 #include <QWidget>
 
 namespace gw {
 
-QStringList WithAccelerators(const QStringList& captions) { return WithAccelerators(captions, {}); }
+namespace {
 
-QStringList WithAccelerators(const QStringList& captions, const QList<QChar>& chosen) {
+constexpr const char* kLetterProperty = "gwAcceleratorLetter";
+
+// Marks `caption` at `wanted` (where it stands in that case, else in the other), or without
+// one at its first letter or digit not in `used`.
+QString Marked(const QString& caption, QSet<QChar>& used, QChar wanted) {
+  QString text = caption;
+  text.replace('&', "&&");
+  if (!wanted.isNull()) {
+    qsizetype at = text.indexOf(wanted, 0, Qt::CaseSensitive);
+    if (at < 0) at = text.indexOf(wanted, 0, Qt::CaseInsensitive);
+    if (at >= 0) text.insert(at, '&');
+    return text;
+  }
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (!c.isLetterOrNumber()) continue;
+    if (used.contains(c.toLower())) continue;
+    used.insert(c.toLower());
+    text.insert(i, '&');
+    break;
+  }
+  return text;
+}
+
+}  // namespace
+
+QStringList WithAccelerators(const QStringList& captions) {
   QSet<QChar> used;
   QStringList out;
-  auto chosenOf = [&](qsizetype n) { return n < chosen.size() ? chosen[n].toLower() : QChar(); };
-  for (qsizetype n = 0; n < captions.size(); ++n)
-    if (!chosenOf(n).isNull()) used.insert(chosenOf(n));
-  for (qsizetype n = 0; n < captions.size(); ++n) {
-    QString text = captions[n];
-    text.replace('&', "&&");
-    if (const QChar letter = chosenOf(n); !letter.isNull()) {
-      for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i].toLower() == letter && (i == 0 || text[i - 1] != '&')) {
-          text.insert(i, '&');
-          break;
-        }
-      out << text;
-      continue;
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const QChar c = text[i];
-      if (!c.isLetterOrNumber() || used.contains(c.toLower())) continue;
-      used.insert(c.toLower());
-      text.insert(i, '&');
-      break;
-    }
-    out << text;
-  }
+  for (const QString& caption : captions) out << Marked(caption, used, QChar());
   return out;
 }
 
 void AssignAccelerators(QWidget* menuOrBar) {
   QList<QAction*> items;
-  QStringList captions;
-  QList<QChar> chosen;
   for (QAction* action : menuOrBar->actions()) {
     if (action->isSeparator()) continue;
     items << action;
-    captions << action->text();
-    chosen << action->property(kChosenAccelerator).value<QChar>();
     if (QMenu* sub = action->menu()) AssignAccelerators(sub);
   }
-  const QStringList marked = WithAccelerators(captions, chosen);
-  for (qsizetype i = 0; i < items.size(); ++i) items[i]->setText(marked[i]);
+  // The chosen letters first, so that no earlier caption takes one of them.
+  QSet<QChar> used;
+  for (QAction* action : items) {
+    const QVariant letter = action->property(kLetterProperty);
+    if (letter.isValid()) used.insert(letter.toChar().toLower());
+  }
+  for (QAction* action : items) {
+    const QVariant letter = action->property(kLetterProperty);
+    action->setText(Marked(action->text(), used, letter.isValid() ? letter.toChar() : QChar()));
+  }
 }
+
+void SetAcceleratorLetter(QAction* action, QChar letter) { action->setProperty(kLetterProperty, letter); }
 
 }  // namespace gw

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <QChar>
-#include <QList>
 #include <QStringList>
 
+class QAction;
 class QWidget;
 
 namespace gw {
@@ -13,15 +13,15 @@ namespace gw {
 // of the same menu (letters compared without case); a caption with none free gets no mark.
 // A '&' already in a caption is doubled so that it shows as itself.
 QStringList WithAccelerators(const QStringList& captions);
-// The same, where chosen[i], unless null, is caption i's letter: taken first, before the
-// others are given theirs, so that no earlier caption takes it.
-QStringList WithAccelerators(const QStringList& captions, const QList<QChar>& chosen);
 
-// The property of an action that holds its chosen letter (a QChar).
-inline constexpr const char* kChosenAccelerator = "chosenAccelerator";
-
-// Applies WithAccelerators to the actions of a menu bar or menu (separators skipped), with the
-// letters chosen in their kChosenAccelerator property, and to every submenu, each on its own.
+// Applies WithAccelerators to the actions of a menu bar or menu (separators skipped), and
+// to every submenu, each menu on its own. An action given a letter of its own
+// (SetAcceleratorLetter) gets that letter, and the other captions of its menu get theirs
+// from the letters left.
 void AssignAccelerators(QWidget* menuOrBar);
+
+// The letter an action's caption is to be marked at, where the first free letter is not the
+// one wanted; it must occur in the caption.
+void SetAcceleratorLetter(QAction* action, QChar letter);
 
 }  // namespace gw

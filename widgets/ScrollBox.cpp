@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 namespace gw {
 
@@ -12,15 +13,49 @@ TImage::TImage(QWidget* parent) : QWidget(parent) { resize(17, 17); }
 
 void TImage::SetPicture(QImage picture) {
   picture_ = std::move(picture);
-  if (picture_.width() > 0 && picture_.height() > 0) resize(picture_.size());
+  scaled_ = QImage();
+  if (!shown_.isEmpty())
+    resize(shown_);
+  else if (picture_.width() > 0 && picture_.height() > 0)
+    resize(picture_.size());
+  update();
+}
+
+void TImage::SetShownSize(QSize size) {
+  if (size == shown_) return;
+  shown_ = size.isEmpty() ? QSize() : size;
+  scaled_ = QImage();
+  if (!shown_.isEmpty())
+    resize(shown_);
+  else if (picture_.width() > 0 && picture_.height() > 0)
+    resize(picture_.size());
   update();
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
   if (picture_.isNull()) return;
   QPainter painter(this);
-  const QRect area = event->rect() & picture_.rect();
-  painter.drawImage(area.topLeft(), picture_, area);
+  if (shown_.isEmpty() || shown_ == picture_.size()) {
+    const QRect area = event->rect() & picture_.rect();
+    painter.drawImage(area.topLeft(), picture_, area);
+    return;
+  }
+  if (scaled_.size() != shown_) {
+    // Smooth when making smaller, so a photo keeps its detail; enlarged, each pixel stays a
+    // sharp square, as the picture's own pixels are meant to be seen.
+    const bool smaller = shown_.width() < picture_.width();
+    scaled_ =
+        picture_.scaled(shown_, Qt::IgnoreAspectRatio, smaller ? Qt::SmoothTransformation : Qt::FastTransformation);
+  }
+  const QRect area = event->rect() & scaled_.rect();
+  painter.drawImage(area.topLeft(), scaled_, area);
+}
+
+QSize FitSize(QSize picture, QSize area) {
+  if (picture.isEmpty() || area.isEmpty()) return {};
+  const double scale = std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
+  return {std::clamp(int(std::lround(picture.width() * scale)), 1, area.width()),
+          std::clamp(int(std::lround(picture.height() * scale)), 1, area.height())};
 }
 
 TScrollBox::TScrollBox(QWidget* parent) : QAbstractScrollArea(parent) {

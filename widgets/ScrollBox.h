@@ -19,13 +19,25 @@ class TImage : public QWidget {
   explicit TImage(QWidget* parent = nullptr);
   void SetPicture(QImage picture);
   const QImage& Picture() const { return picture_; }
+  // Shows the picture scaled to `size` (the caller keeps its proportions), the control taking
+  // that size; an empty size shows it at its own size again.
+  void SetShownSize(QSize size);
+  QSize ShownSize() const { return shown_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QImage picture_;
+  QSize shown_;
+  // The picture at the shown size, made at the first paint that needs it: a photo of many
+  // megapixels is scaled once per size, not on every paint.
+  QImage scaled_;
 };
+
+// The largest size of `picture`'s proportions that fits in `area` (at least 1 x 1); empty
+// for an empty picture or area.
+QSize FitSize(QSize picture, QSize area);
 
 class TScrollBox : public QAbstractScrollArea {
   Q_OBJECT

@@ -32,7 +32,7 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box->windowTitle(), QString("About"));
     QCOMPARE(box->size(), QSize(296, 213));
     QCOMPARE(box->ProductName->text(), QString("Glyphweave"));
-    QCOMPARE(box->Version->text(), QString("Version 1.1"));
+    QCOMPARE(box->Version->text(), QString("Version " GLYPHWEAVE_VERSION));  // the project's version
     QCOMPARE(box->Label1->text(), QString(GLYPHWEAVE_CREDIT));
     QCOMPARE(box->Label2->text(), WithoutScheme(GLYPHWEAVE_AUTHOR_URL));
     QCOMPARE(box->Label3->text(), QString(GLYPHWEAVE_RELEASE_DATE));

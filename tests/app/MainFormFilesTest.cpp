@@ -1,6 +1,7 @@
 // The main window's commands on files and the conversion: loading by extension, the picture
 // dialog, Save Text's bytes and its failures, dropping a file, and a whole coloured run.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QAbstractProxyModel>
 #include <QAction>
@@ -28,6 +29,7 @@
 #include "convert/ColourPass.h"
 #include "convert/Settings.h"
 #include "options/OptionsForm.h"
+#include "platform/Error.h"
 #include "tests/support/Corpus.h"
 #include "widgets/ScrollBox.h"
 
@@ -36,6 +38,8 @@ using namespace gw;
 namespace {
 
 const QString kCorpus = QString::fromStdString(test::CorpusDir());
+// Small pictures kept in the repository.
+const QString kSource = GLYPHWEAVE_SOURCE_DIR;
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -67,7 +71,7 @@ class MainFormFilesTest : public QObject {
     form->LoadPicture(Path("3x2.bmp"));
     OptionsForm->SetAvailableCharacters("\xA3");
     OptionsForm->CheckBox1->setChecked(true);
-    form->ConvertButton->click();
+    QVERIFY(!test::ConvertAndWait(form).shown);
   }
 
   // Runs the menu command with the file name the user would choose, and reads any error box.
@@ -208,6 +212,66 @@ class MainFormFilesTest : public QObject {
     if (size.isEmpty()) QCOMPARE(form->Image1->size(), QSize(5, 4));  // keeps its size, shows nothing
   }
 
+  // PNG and WebP as the tool reads them; a phone photo turned upright; a name that says PNG or
+  // WebP over another kind's bytes read for what it holds.
+  void windowReadsEveryKind_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("PNG") << "/tests/data/png/rgb8.png"
+                         << "drawing.png" << QSize(13, 9);
+    QTest::newRow("WebP lossless") << "/fuzz/corpus/webp_fuzzer/lossless-alpha.webp"
+                                   << "drawing.WEBP" << QSize(13, 9);
+    QTest::newRow("WebP lossy") << "/fuzz/corpus/webp_fuzzer/lossy-rgb.webp"
+                                << "photo.webp" << QSize(13, 9);
+    QTest::newRow("JPEG on its side") << "/fuzz/corpus/exif_fuzzer/orientation6.jpg"
+                                      << "phone.jpg" << QSize(17, 24);
+    QTest::newRow("JPEG named png") << "/fuzz/corpus/exif_fuzzer/orientation1.jpg"
+                                    << "photo.png" << QSize(24, 17);
+  }
+  void windowReadsEveryKind() {
+    QFETCH(QString, source);
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFile::remove(Path(name));
+    QVERIFY(QFile::copy(kSource + source, Path(name)));
+    form->ConvertButton->setEnabled(false);
+    const test::BoxReader box = Run(form->LoadPicture1, form->AskPictureFile, Path(name));
+    QCOMPARE(box.text, QString());
+    QCOMPARE(QSize(form->Picture().Width(), form->Picture().Height()), size);
+    QVERIFY(form->ConvertButton->isEnabled());
+  }
+
+  // A colour photo loaded after an indexed BMP keeps its own colours: after a 1-bit BMP it once
+  // converted in black and white.
+  void colourPhotoAfterIndexedBmpKeepsItsColours() {
+    GW_QREQUIRE_CORPUS();
+    form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
+    const auto first = form->Picture().ToBitmap24();
+    for (const char* before : {"bmpsuite/g/pal1.bmp", "bmpsuite/g/pal8.bmp"}) {
+      form->LoadPicture(kCorpus + "/" + before);
+      QVERIFY(IsIndexed(form->Picture().Format()));
+      form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
+      OptionsForm->CheckBox1->setChecked(true);
+      QVERIFY(!test::ConvertAndWait(form).shown);
+      const std::uint8_t* pixel = first->ScanLine(80) + 3 * 100;
+      QCOMPARE(form->RichEdit1->Model().ColourAt(80, 100), PassColour(TColorTriple{pixel[0], pixel[1], pixel[2]}));
+      const auto now = form->Picture().ToBitmap24();
+      for (int y = 0; y < now->Height(); ++y)
+        QVERIFY(std::equal(now->ScanLine(y), now->ScanLine(y) + now->RowBytes(), first->ScanLine(y)));
+    }
+  }
+
+  // A named pipe would hold the open until something writes to it, and the window with it.
+  void pipeIsRefusedAtOnce() {
+    const QString pipe = Path("pipe.jpg");
+    QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    const TPicture* before = &form->Picture();
+    const test::BoxReader box = Run(form->LoadPicture1, form->AskPictureFile, pipe);
+    QCOMPARE(box.text, QString("Cannot open file \"%1\". %2.").arg(pipe, msg::kWouldWait));
+    QCOMPARE(&form->Picture(), before);  // the picture on show stays
+  }
+
   void missingFileOrCancelChangesNothing() {
     GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
@@ -260,7 +324,7 @@ class MainFormFilesTest : public QObject {
   void pictureDialogPreviewsAndAddsBmp() {
     GW_QREQUIRE_CORPUS();
     TOpenPictureDialog dialog(nullptr);
-    QCOMPARE(dialog.nameFilters(), QStringList{"Bitmap or JPEG (*.bmp *.jpg *.jpeg)"});
+    QCOMPARE(dialog.nameFilters(), QStringList{"Bitmap, JPEG, PNG or WebP (*.bmp *.jpg *.jpeg *.png *.webp)"});
     QCOMPARE(dialog.defaultSuffix(), QString("bmp"));
     QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
     dialog.ShowPreview(kCorpus + "/bmpsuite/g/rgb24.bmp");
@@ -352,7 +416,8 @@ class MainFormFilesTest : public QObject {
   void pictureDialogListsPicturesWhateverTheCaseOfTheirNames() {
     QDir(dir.path()).mkdir("listing");
     const QString folder = Path("listing");
-    for (const char* name : {"a.bmp", "B.JPG", "c.Jpeg", "d.txt", "e.tif"}) WriteAll(folder + "/" + name, "x");
+    for (const char* name : {"a.bmp", "B.JPG", "c.Jpeg", "d.txt", "e.tif", "f.PNG", "g.webp"})
+      WriteAll(folder + "/" + name, "x");
     TOpenPictureDialog dialog(nullptr);
     auto* model = dialog.findChild<QFileSystemModel*>();
     QVERIFY(model);
@@ -361,11 +426,11 @@ class MainFormFilesTest : public QObject {
     dialog.show();
     QTRY_VERIFY(!loaded.isEmpty());
     const QModelIndex root = model->index(folder);
-    QTRY_COMPARE(model->rowCount(root), 3);
+    QTRY_COMPARE(model->rowCount(root), 5);
     QStringList listed;
     for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
     listed.sort();
-    QCOMPARE(listed, (QStringList{"B.JPG", "a.bmp", "c.Jpeg"}));
+    QCOMPARE(listed, (QStringList{"B.JPG", "a.bmp", "c.Jpeg", "f.PNG", "g.webp"}));
   }
 
   void droppedFileLoads() {
@@ -378,6 +443,17 @@ class MainFormFilesTest : public QObject {
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form, &drop);
     QTRY_COMPARE(form->Picture().Width(), 227);
+    QMimeData png;
+    png.setUrls({QUrl::fromLocalFile(kSource + "/tests/data/png/rgb8.png")});
+    QDragEnterEvent enterPng(QPoint(100, 100), Qt::CopyAction, &png, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form, &enterPng);
+    QVERIFY(enterPng.isAccepted());
+    QDropEvent dropPng(QPointF(100, 100), Qt::CopyAction, &png, Qt::LeftButton, Qt::NoModifier);
+    const test::BoxReader box = test::ReadBox([&] {
+      QApplication::sendEvent(form, &dropPng);
+      QTRY_COMPARE(form->Picture().Width(), 13);
+    });
+    QCOMPARE(box.text, QString());
   }
 
   // The same art exported by the window and written by the tool: byte for byte the same file.
@@ -404,7 +480,7 @@ class MainFormFilesTest : public QObject {
     form->LoadPicture(Path("match.bmp"));
     OptionsForm->SetAvailableCharacters("@ ");
     OptionsForm->CheckBox1->setChecked(true);
-    form->ConvertButton->click();
+    QVERIFY(!test::ConvertAndWait(form).shown);
 
     const QString exported = Path("window.out");
     form->AskExportFile = [&] { return TMainForm::ExportChoice{exported, ExportFormat(format), scale}; };
@@ -442,7 +518,7 @@ class MainFormFilesTest : public QObject {
     GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/jpeg/testorig.jpg");
     OptionsForm->CheckBox1->setChecked(true);
-    form->ConvertButton->click();
+    QVERIFY(!test::ConvertAndWait(form).shown);
     QVERIFY(form->ConvertButton->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     const TextModel& text = form->RichEdit1->Model();
@@ -458,10 +534,10 @@ class MainFormFilesTest : public QObject {
   void failedConversionLeavesTheButtonWorking() {
     GW_QREQUIRE_CORPUS();
     form->LoadPicture(kCorpus + "/bmpsuite/g/rgb24.bmp");
-    form->ConvertButton->click();
+    QVERIFY(!test::ConvertAndWait(form).shown);
     const std::int64_t lines = form->RichEdit1->Model().LineCount();
     OptionsForm->SetAvailableCharacters("   ");
-    const test::BoxReader box = test::ReadBox([this] { form->ConvertButton->click(); });
+    const test::BoxReader box = test::ConvertAndWait(form);
     QCOMPARE(box.text, QString("Invalid floating point operation."));
     QVERIFY(form->ConvertButton->isEnabled());
     QVERIFY(!QApplication::overrideCursor());

@@ -85,16 +85,25 @@ class MainFormTest : public QObject {
     for (QAction* action : form->File1->actions()) QVERIFY(action->shortcut().isEmpty());
   }
 
+  // A window narrower than the button narrows it to the panel's width, and it stays that narrow
+  // when the window grows again; there it is centred under the panel, as far above the window's
+  // bottom edge as designed.
   void buttonIsCentredAndOnlyEverNarrowed() {
+    const int designedGap = 397 - 304;  // from the button's top to the window's bottom edge
+    const auto centredUnderPanel = [&] {
+      const int button = form->ConvertButton->x() * 2 + form->ConvertButton->width();
+      const int panel = form->Panel1->x() * 2 + form->Panel1->width();
+      return std::abs(button - panel) <= 2;  // centres within a pixel
+    };
     ResizeOuter(170);
-    QCOMPARE(form->ConvertButton->x(), -3);
-    QCOMPARE(form->ConvertButton->width(), 162);
-    QCOMPARE(form->Panel1->width(), 162);
+    QCOMPARE(form->ConvertButton->width(), form->Panel1->width());
+    const int narrowed = form->ConvertButton->width();
+    QVERIFY(narrowed < 169);
     ResizeOuter(400, 300);
-    QCOMPARE(form->ConvertButton->x(), 115);
-    QCOMPARE(form->ConvertButton->y(), 207);
-    QCOMPARE(form->ConvertButton->width(), 162);
-    QCOMPARE(form->Panel1->size(), QSize(392, 200));
+    QCOMPARE(form->ConvertButton->width(), narrowed);
+    QVERIFY(centredUnderPanel());
+    QCOMPARE(form->OuterHeight() - form->ConvertButton->y(), designedGap);
+    QCOMPARE(form->ConvertButton->height(), 33);
   }
 
   void paneKeepsItsShareRoundingHalfToEven() {

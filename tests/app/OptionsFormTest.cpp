@@ -45,6 +45,8 @@ class OptionsFormTest : public QObject {
     QCOMPARE(read.verticalShrink, 100);
     QCOMPARE(read.contrast, 0);
     QVERIFY(!read.invert);
+    QVERIFY(read.coverage == Coverage::kDesign);
+    QVERIFY(!read.dither);
     QCOMPARE(form->windowTitle(), QString("Options"));
     QCOMPARE(form->size(), QSize(313, 323));
   }
@@ -134,13 +136,34 @@ class OptionsFormTest : public QObject {
   void tabOrder() {
     OpenFromMain();
     QVERIFY(form->BitBtn1->isDefault());  // drawn as the button Enter presses
-    const QList<QWidget*> expected{form->CheckBox1, form->BitBtn1,   form->BitBtn2, form->SpinEdit1,
-                                   form->SpinEdit2, form->SpinEdit3, form->Edit1};
+    // The designed order, then the tone switches added beside Colour.
+    const QList<QWidget*> expected{form->CheckBox1,    form->BitBtn1,   form->BitBtn2,
+                                   form->SpinEdit1,    form->SpinEdit2, form->SpinEdit3,
+                                   form->fineTonesBox, form->ditherBox, form->Edit1};
     form->Edit1->setFocus();
     for (QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), next);
     }
+  }
+
+  // Both tone switches are read with the other values and put back by Cancel; neither moves a
+  // designed control.
+  void toneSwitchesAreReadAndPutBack() {
+    QCOMPARE(form->CheckBox1->geometry(), QRect(120, 64, 57, 17));
+    QVERIFY(!form->fineTonesBox->geometry().intersects(form->CheckBox1->geometry()));
+    QVERIFY(!form->ditherBox->geometry().intersects(form->CheckBox1->geometry()));
+    QVERIFY(!form->ditherBox->geometry().intersects(form->fineTonesBox->geometry()));
+    OpenFromMain();
+    form->fineTonesBox->setChecked(true);
+    form->ditherBox->setChecked(true);
+    Settings read = form->CurrentSettings();
+    QVERIFY(read.coverage == Coverage::kGrey);
+    QVERIFY(read.dither);
+    form->BitBtn2Click();
+    read = form->CurrentSettings();
+    QVERIFY(read.coverage == Coverage::kDesign);
+    QVERIFY(!read.dither);
   }
 
   void numbersOutOfRangeAreBroughtIntoRangeWhenRead() {

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     const QString& picture = cycle % 2 ? large : small;
     bool failed = false;
     // A load or conversion that fails shows a box: read it, close it, and count it a failure.
-    const gw::test::BoxReader box = gw::test::ReadBox([&] {
+    const gw::test::BoxReader box = gw::test::RunAndWait(&form, [&] {
       form.AskPictureFile = [&] { return std::optional<QString>(picture); };
       form.LoadPicture1Click();
       form.ConvertButtonClick();

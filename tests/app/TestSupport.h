@@ -61,6 +61,35 @@ inline BoxReader ReadBox(const std::function<void()>& command) {
   return *box;
 }
 
+// Runs a command that starts conversions aside and waits until the window has no run going,
+// reading and closing any error box shown meanwhile (a run's error comes when it ends).
+template <class MainWindow>
+BoxReader RunAndWait(MainWindow* form, const std::function<void()>& command, int timeoutMs = 60000) {
+  auto box = std::make_shared<BoxReader>();
+  QTimer poll;
+  poll.setInterval(2);
+  QObject::connect(&poll, &QTimer::timeout, [box] {
+    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!shown || !shown->isVisible()) return;
+    box->shown = true;
+    box->title = shown->windowTitle();
+    box->text = shown->text();
+    box->icon = shown->icon();
+    shown->accept();
+  });
+  poll.start();
+  command();
+  if (!QTest::qWaitFor([form] { return !form->Converting(); }, timeoutMs)) box->text = "<the run did not end>";
+  QCoreApplication::processEvents();
+  return *box;
+}
+
+// Presses Convert and waits for the art (or the error box) of its run.
+template <class MainWindow>
+BoxReader ConvertAndWait(MainWindow* form) {
+  return RunAndWait(form, [form] { form->ConvertButton->click(); });
+}
+
 // A bottom-up 24-bit BMP file; colour(x, y) gives {red, green, blue} of each pixel.
 inline void WriteBmp24(const QString& path, int width, int height,
                        const std::function<std::array<std::uint8_t, 3>(int, int)>& colour) {

@@ -1,8 +1,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
@@ -17,6 +21,7 @@
 #include "app/TextPane.h"
 #include "platform/Bitmap24.h"
 #include "platform/GlyphRasteriser.h"
+#include "platform/ScaledGlyphs.h"
 #include "text/ArtSink.h"
 
 using gw::TColor;
@@ -57,6 +62,30 @@ void CtrlWheel(TextPane& pane, int delta, QPoint at) {
   QWheelEvent wheel(at, pane.viewport()->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(pane.viewport(), &wheel);
+}
+
+// What another program receives from this one's clipboard (`selection` "clipboard") or primary
+// selection ("primary") in the form `target`, read by xclip through the X server.
+QByteArray FromX(const QString& selection, const QString& target) {
+  QProcess xclip;
+  xclip.start("xclip", {"-o", "-selection", selection, "-t", target});
+  if (!xclip.waitForStarted()) return "xclip did not start";
+  // This program answers the request from its event loop, which must run meanwhile.
+  for (int i = 0; i < 800 && xclip.state() != QProcess::NotRunning; ++i) QTest::qWait(25);
+  return xclip.readAllStandardOutput();
+}
+
+// HTML without its tags (and with no entities to undo in the texts used here).
+QByteArray WithoutTags(const QByteArray& html) {
+  QByteArray out;
+  out.reserve(html.size());
+  bool inTag = false;
+  for (char c : html) {
+    if (c == '<') inTag = true;
+    if (!inTag) out += c;
+    if (c == '>') inTag = false;
+  }
+  return out;
 }
 
 }  // namespace
@@ -390,22 +419,42 @@ class TextPaneTest : public QObject {
     QVERIFY(!inks(420, 250).contains(0x0000FF));
   }
 
-  // Copy takes the plain text at once and the HTML only when it is asked for, from what was
-  // selected then: later edits and the pane's end change nothing on the clipboard.
+  // Copy builds the plain text and the HTML only when they are asked for, from what was
+  // selected then: whatever later changes the text (typing, a conversion's clearing, adding
+  // and colouring), and the pane's end, change nothing on the clipboard.
+  void copyBuildsHtmlOnlyWhenAsked_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"typing", "clear", "append", "colour", "colour selection", "new art", "none"})
+      QTest::newRow(change) << change;
+  }
   void copyBuildsHtmlOnlyWhenAsked() {
+    QFETCH(QString, change);
     TextPane& pane = Fresh({"ab<", "cd"});
     pane.ColourCharacter(0, 2, gw::MakeColor(255, 0, 0));
     pane.SetSelection(1, 5);  // "b<", CR LF, "c"
     pane.CopySelection();
     auto* data = qobject_cast<const gw::ClipboardData*>(QGuiApplication::clipboard()->mimeData());
     QVERIFY(data);
+    QVERIFY(!data->Detached());
     QCOMPARE(data->HtmlBuilds(), 0);
     QCOMPARE(data->formats(), QStringList({"text/plain", "text/html"}));
     QCOMPARE(data->text(), QString("b<\nc"));
     QCOMPARE(data->HtmlBuilds(), 0);
 
-    QTest::keyClicks(&pane, "x");
+    if (change == "typing") QTest::keyClicks(&pane, "x");
+    if (change == "clear") pane.Clear();
+    if (change == "append") pane.AppendLine("more");
+    if (change == "colour") pane.ColourCharacter(0, 1, gw::MakeColor(0, 255, 0));
+    if (change == "colour selection") pane.SetSelectionColour(gw::MakeColor(0, 255, 0));
+    if (change == "new art") {
+      gw::TextModel art;
+      art.AppendLine("other");
+      pane.ShowArt(art);
+    }
+    QCOMPARE(data->Detached(), change != "none");
+    QCOMPARE(data->text(), QString("b<\nc"));
     Fresh({});
+    QVERIFY(data->Detached());
     const QString html = data->html();
     QCOMPARE(data->HtmlBuilds(), 1);
     QVERIFY2(html.contains("<span style=\"color:#000000\">b</span><span style=\"color:#ff0000\">&lt;\n"
@@ -413,19 +462,31 @@ class TextPaneTest : public QObject {
              qPrintable(html));
   }
 
-  // A selection too large for a program to take as HTML goes as plain text only, whole.
-  void largeCopyIsPlainTextOnly() {
+  // A selection of any size is offered as HTML with its colours too, to other programs as well
+  // (read through the X server, as a word processor would): larger than a million characters,
+  // which once went as plain text only.
+  void largeCopyOffersColouredHtml() {
     const std::string line(999, 'w');
-    TextPane& pane = Fresh(std::vector<std::string>(std::size_t(gw::ClipboardData::kHtmlLimit / 1001 + 1), line));
+    TextPane& pane = Fresh(std::vector<std::string>(1100, line));
     pane.ColourCharacter(7, 7, gw::MakeColor(0, 0, 255));
     const std::string saved = Saved(pane);
-    QVERIFY(pane.Model().Length() > gw::ClipboardData::kHtmlLimit);
+    QVERIFY(pane.Model().Length() > 1'000'000);
     pane.SelectAll();
     pane.CopySelection();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    QCOMPARE(data->formats(), QStringList{"text/plain"});
-    QVERIFY(!data->hasHtml());
-    QVERIFY(data->html().isEmpty());
+    QCOMPARE(data->formats(), QStringList({"text/plain", "text/html"}));
+    QVERIFY(data->hasHtml());
+    const QByteArray html = FromX("clipboard", "text/html");
+    QCOMPARE(html, data->data("text/html"));
+    // The characters of the HTML are the text's, and the one blue character is where it was.
+    const QByteArray head = "<pre style=\"font-family: 'Courier New', Courier, monospace\">";
+    const qsizetype pre = html.indexOf(head), blue = html.indexOf("<span style=\"color:#0000ff\">w</span>");
+    QVERIFY2(pre > 0 && blue > pre, html.left(300).constData());
+    QVERIFY(html.endsWith("</span></pre></body></html>"));
+    const QByteArray body = html.mid(pre + head.size(), html.size() - pre - head.size() - 27);
+    QCOMPARE(WithoutTags(body.left(blue - pre - head.size())).size(), qsizetype(7 * 1000 + 7));
+    QCOMPARE(html.count("<span"), 3);
+    QVERIFY(WithoutTags(body) == QByteArray::fromStdString(saved).replace("\r\n", "\n"));
 
     TextPane other(*font_);
     other.Paste();
@@ -433,10 +494,75 @@ class TextPaneTest : public QObject {
     QVERIFY(Saved(other) == saved);
   }
 
-  // Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel, within 400 % and the zoom at which an art of
-  // 2000 x 1500 characters fits the pane.
+  // Select All (from the menu or the keyboard) and a selection made with the mouse become the
+  // primary selection, which other programs read (a middle click) as plain text and as HTML
+  // with the colours. It is read from the text when asked; an edit or the pane's end does not
+  // change what was offered.
+  void selectionBecomesPrimary_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Select All from the menu") << "menu"
+                                              << "one two\nthree\n";
+    QTest::newRow("Ctrl+A") << "keys"
+                            << "one two\nthree\n";
+    QTest::newRow("drag") << "drag"
+                          << "two\nth";
+    QTest::newRow("click, then Shift and click") << "shift"
+                                                 << "two\nth";
+    QTest::newRow("double click") << "double"
+                                  << "two";
+  }
+  void selectionBecomesPrimary() {
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    TextPane& pane = Fresh({"one two", "three"});
+    pane.ColourCharacter(0, 4, gw::MakeColor(255, 0, 0));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QVERIFY(clipboard->supportsSelection());
+    clipboard->setText("before", QClipboard::Selection);
+    QWidget* view = pane.viewport();
+    const QPoint from = pane.CharacterRect(0, 4).topLeft() + QPoint(1, 2);
+    const QPoint to = pane.CharacterRect(1, 2).topLeft() + QPoint(1, 2);
+    if (how == "menu") {
+      pane.SelectAll1->trigger();
+    } else if (how == "keys") {
+      QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+    } else if (how == "drag") {
+      QTest::mousePress(view, Qt::LeftButton, {}, from);
+      QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &move);
+      QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    } else if (how == "shift") {
+      QTest::mouseClick(view, Qt::LeftButton, {}, from);
+      QCOMPARE(clipboard->text(QClipboard::Selection), QString("before"));  // a click selects nothing
+      QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, to);
+    } else {
+      QTest::mouseDClick(view, Qt::LeftButton, {}, CellCentre(pane, 0, 5));
+    }
+    auto* data = qobject_cast<const gw::ClipboardData*>(clipboard->mimeData(QClipboard::Selection));
+    QVERIFY(data);
+    QVERIFY(!data->Detached());  // nothing copied yet
+    QCOMPARE(data->HtmlBuilds(), 0);
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    const QByteArray html = FromX("primary", "text/html");
+    QVERIFY2(html.contains("<span style=\"color:#ff0000\">t</span><span style=\"color:#000000\">wo"), html.constData());
+
+    // A click elsewhere keeps what was offered; typing then changes the text but not the offer.
+    QTest::mouseClick(view, Qt::LeftButton, {}, pane.CharacterRect(1, 4).topLeft());
+    QTest::keyClicks(&pane, "x");
+    QCOMPARE(Saved(pane), std::string("one two\r\nthrexe\r\n"));
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    Fresh({});
+    QCOMPARE(QString::fromUtf8(FromX("primary", "UTF8_STRING")), text);
+    QVERIFY(FromX("primary", "text/html").contains("<span style=\"color:#ff0000\">t</span>"));
+  }
+
+  // Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl+wheel, within 400 % and the zoom at which the whole
+  // text fits the pane.
   void zoomSteps() {
-    TextPane& pane = Fresh({"abc"});
+    TextPane& pane = Fresh(std::vector<std::string>(300, std::string(200, 'w')));
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     QCOMPARE(pane.Zoom(), 1.0);
@@ -453,15 +579,6 @@ class TextPaneTest : public QObject {
     QTest::keyClick(&pane, Qt::Key_0, Qt::ControlModifier);
     QCOMPARE(pane.Zoom(), 1.0);
 
-    for (int i = 0; i < 30; ++i) QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
-    const double least = pane.Zoom();
-    const QSize view = pane.viewport()->size();
-    QVERIFY(2000 * font_->Advance() * least <= view.width() + 1e-9);
-    QVERIFY(1500 * font_->LineHeight() * least <= view.height() + 1e-9);
-    // No smaller than needed: one of the two just fits.
-    QVERIFY(2000 * font_->Advance() * least > view.width() - 1 ||
-            1500 * font_->LineHeight() * least > view.height() - 1);
-
     QTest::keyClick(&pane, Qt::Key_0, Qt::ControlModifier);
     CtrlWheel(pane, 120, QPoint(5, 5));
     QCOMPARE(pane.Zoom(), std::sqrt(2.0));
@@ -469,7 +586,28 @@ class TextPaneTest : public QObject {
     QCOMPARE(pane.Zoom(), std::sqrt(2.0));  // half a notch waits for the other half
     CtrlWheel(pane, -60, QPoint(5, 5));
     QCOMPARE(pane.Zoom(), 1.0);
-    QCOMPARE(Saved(pane), std::string("abc\r\n"));  // none of the keys typed anything
+    QCOMPARE(Saved(pane).size(), std::size_t(300 * 202));  // none of the keys typed anything
+  }
+
+  // The least zoom grows with the pane, so a pane enlarged after zooming out all the way lies
+  // below it: Ctrl+minus and the wheel then stay where they are rather than zooming in.
+  void zoomingOutNeverZoomsIn() {
+    TextPane& pane = Fresh(std::vector<std::string>(300, std::string(300, 'w')));
+    pane.resize(200, 150);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int i = 0; i < 30; ++i) QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    const double least = pane.Zoom();
+    QVERIFY(least < 0.1);
+    QCOMPARE(least, pane.MinZoom());
+    pane.resize(800, 600);
+    QTRY_VERIFY(pane.viewport()->width() > 600);
+    QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pane.Zoom(), least);
+    CtrlWheel(pane, -120, QPoint(5, 5));
+    QCOMPARE(pane.Zoom(), least);
+    QTest::keyClick(&pane, Qt::Key_Plus, Qt::ControlModifier);
+    QVERIFY(pane.Zoom() > least);
   }
 
   // Zoom is a way of looking: the text, its colours, the caret, the selection, Copy and
@@ -567,7 +705,7 @@ class TextPaneTest : public QObject {
 
   // At 100 % every glyph is painted as measured, pixel for pixel, also after zooming there and back.
   void paintsAtFullSizeAsMeasured() {
-    TextPane& pane = Fresh({" M  ", "  @ ", "    "});
+    TextPane& pane = Fresh({" M  ", "  @ ", std::string(300, ' ')});  // too wide to fit: it zooms out
     const TColor red = gw::MakeColor(220, 0, 0);
     pane.ColourCharacter(0, 1, red);
     pane.show();
@@ -631,7 +769,235 @@ class TextPaneTest : public QObject {
     const double four = ink(Shot(pane), pane.CharacterRect(102, 5));
     pane.SetZoom(1.0, {});
     const double full = ink(Shot(pane), pane.CharacterRect(102, 5));
-    QVERIFY2(four > 14 * full && four < 18 * full, qPrintable(QString("%1 %2").arg(four).arg(full)));
+    // The glyph rasterised at four times the size keeps its design's weight, which monochrome
+    // hinting at the measured size thins to single pixels: a little more than sixteen times.
+    QVERIFY2(four > 14 * full && four < 22 * full, qPrintable(QString("%1 %2").arg(four).arg(full)));
+  }
+
+  // Ctrl+minus goes on until the whole text is in view, whatever its shape, coloured or not,
+  // and no further: at the least zoom nothing is left to scroll to, and one of the two sides
+  // just fits.
+  void leastZoomShowsTheWholeText_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("coloured");
+    QTest::newRow("wide") << 9000 << 20 << true;
+    QTest::newRow("tall") << 30 << 12000 << false;
+    QTest::newRow("large, coloured") << 2500 << 2500 << true;
+    QTest::newRow("fits at 100 %") << 12 << 5 << true;
+  }
+  void leastZoomShowsTheWholeText() {
+    QFETCH(int, columns);
+    QFETCH(int, lines);
+    QFETCH(bool, coloured);
+    gw::TextModel art;
+    std::vector<TColor> colours(std::size_t(columns), gw::MakeColor(200, 30, 30));
+    for (int y = 0; y < lines; ++y) {
+      const std::string line(std::size_t(columns), y % 2 ? '#' : '.');
+      if (coloured)
+        art.AppendLine(line, colours.data());
+      else
+        art.AppendLine(line);
+    }
+    TextPane& pane = Fresh({});
+    pane.ShowArt(art);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    for (int i = 0; i < 60; ++i) QTest::keyClick(&pane, Qt::Key_Minus, Qt::ControlModifier);
+    const double least = pane.Zoom();
+    QCOMPARE(least, pane.MinZoom());
+    // Text that fits at 100 % is not made smaller.
+    QCOMPARE(least == 1.0, columns < 20);
+    QApplication::processEvents();
+    QCOMPARE(pane.verticalScrollBar()->maximum(), 0);
+    QCOMPARE(pane.horizontalScrollBar()->maximum(), 0);
+    const QSize view = pane.viewport()->size();
+    QVERIFY(view.width() >= (columns + 1) * font_->Advance() * least - 1e-6);
+    QVERIFY(view.height() >= lines * font_->LineHeight() * least - 1e-6);
+    QVERIFY(least == 1.0 || (columns + 1) * font_->Advance() * least > view.width() - 1 ||
+            lines * font_->LineHeight() * least > view.height() - 1);
+    QVERIFY(pane.viewport()->rect().contains(pane.CharacterRect(lines - 1, columns - 1)));
+    // The last line's ink shows at the bottom of what is painted: the art is drawn whole.
+    const QImage shot = Shot(pane);
+    const double ratio = pane.viewport()->devicePixelRatioF();
+    const QRect last = pane.CharacterRect(lines - 1, columns / 2);
+    bool ink = false;
+    for (int y = int(last.top() * ratio); y < int((last.bottom() + 1) * ratio); ++y)
+      for (int x = int(last.left() * ratio); x < int((last.right() + 1) * ratio); ++x)
+        ink |= shot.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(ink);
+  }
+
+  // Glyphs shown larger than measured (zoomed in, or on a screen of two device pixels per
+  // pixel, QT_SCALE_FACTOR=2) are rasterised at that size: each painted cell is the glyph
+  // rasterised at the scale, pixel for pixel, with soft edges, never the measured glyph's
+  // pixels enlarged into blocks.
+  void glyphsAreSharpAtAnyScale_data() {
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("100 %") << 1.0;
+    QTest::newRow("141 %") << std::sqrt(2.0);
+    QTest::newRow("200 %") << 2.0;
+    QTest::newRow("400 %") << 4.0;
+  }
+  void glyphsAreSharpAtAnyScale() {
+    QFETCH(double, zoom);
+    TextPane& pane = Fresh({"  ", " @S", " gO"});
+    const TColor blue = gw::MakeColor(0, 0, 200);
+    pane.ColourCharacter(1, 2, blue);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    pane.clearFocus();
+    pane.SetZoom(zoom, {});
+    QTRY_VERIFY_WITH_TIMEOUT(Shot(pane).size() == pane.viewport()->size() * pane.viewport()->devicePixelRatioF(), 2000);
+    const double scale = zoom * pane.viewport()->devicePixelRatioF();
+    if (scale == 1.0) QSKIP("shown as measured: paintsAtFullSizeAsMeasured checks it");
+    const auto glyphs = gw::ScaledGlyphs(*font_, scale);
+    auto edge = [&](double v) { return int(std::floor(v * scale + 0.5)); };
+
+    QImage expected(QSize(edge(6 * font_->Advance()), edge(3 * font_->LineHeight())), QImage::Format_RGB32);
+    expected.fill(qRgb(255, 255, 255));
+    auto glyph = [&](int line, int column, char c, QRgb colour) {
+      const gw::GlyphCoverage& g = glyphs[std::uint8_t(c)];
+      const int x0 = edge(column * font_->Advance()) + g.left;
+      const int y0 = edge(line * font_->LineHeight()) + int(std::lround(font_->Ascent() * scale)) - g.top;
+      for (int y = 0; y < g.rows; ++y)
+        for (int x = 0; x < g.width; ++x) {
+          const int a = g.alpha[std::size_t(y * g.width + x)];
+          if (!a) continue;
+          const QRgb under = expected.pixel(x0 + x, y0 + y);
+          auto mix = [a](int u, int o) { return (u * (255 - a) + o * a + 127) / 255; };
+          expected.setPixel(x0 + x, y0 + y,
+                            qRgb(mix(qRed(under), qRed(colour)), mix(qGreen(under), qGreen(colour)),
+                                 mix(qBlue(under), qBlue(colour))));
+        }
+    };
+    glyph(1, 1, '@', qRgb(0, 0, 0));
+    glyph(1, 2, 'S', qRgb(0, 0, 200));
+    glyph(2, 1, 'g', qRgb(0, 0, 0));
+    glyph(2, 2, 'O', qRgb(0, 0, 0));
+    QImage shot = Shot(pane).copy(expected.rect());
+    shot.setDevicePixelRatio(1);
+    QCOMPARE(shot, expected);
+
+    // Soft edges: some pixels are between paper and ink, and where the scale is a whole
+    // number, blocks of scale x scale pixels are not all of one colour, as enlarged ones would be.
+    const int whole = int(scale);
+    if (whole != scale) return;
+    bool grey = false, uneven = false;
+    for (int y = 0; y + whole <= shot.height(); y += whole)
+      for (int x = 0; x + whole <= shot.width(); x += whole) {
+        const QRgb corner = shot.pixel(x, y);
+        for (int dy = 0; dy < whole; ++dy)
+          for (int dx = 0; dx < whole; ++dx) {
+            const QRgb p = shot.pixel(x + dx, y + dy);
+            uneven |= p != corner;
+            grey |= qRed(p) == qGreen(p) && qRed(p) > 40 && qRed(p) < 215;
+          }
+      }
+    QVERIFY(grey);
+    QVERIFY(uneven);
+  }
+
+  // Ctrl+Z takes back typing (a run of it at once), deleting, cutting and pasting, step by
+  // step; Ctrl+Y and Ctrl+Shift+Z do them again. Keys go through the window system's path,
+  // as a user's would, with a window shortcut on Ctrl+Z that must not take them.
+  void undoAndRedoByKeys() {
+    QMainWindow window;
+    TextPane* pane = new TextPane(*font_);
+    window.setCentralWidget(pane);
+    QAction* stray = window.addAction("stray");
+    stray->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    int strays = 0;
+    connect(stray, &QAction::triggered, [&] { ++strays; });
+    window.resize(400, 300);
+    pane->AppendLine("abc");
+    pane->AppendLine("def");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    pane->setFocus();
+    QWindow* w = window.windowHandle();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(w, k, mods); };
+    auto type = [&](const char* text) {
+      for (; *text; ++text) QTest::keyClick(w, *text);
+    };
+    const std::string original = "abc\r\ndef\r\n";
+
+    pane->SetSelection(3, 0);
+    type("xyz");
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    QCOMPARE(Saved(*pane), std::string("abcx\r\ndef\r\n"));
+    QGuiApplication::clipboard()->setText("P\nQ");
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("abcxP\r\nQ\r\ndef\r\n"));
+    pane->SetSelection(0, 2);
+    key(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("cxP\r\nQ\r\ndef\r\n"));
+
+    const std::vector<std::string> back = {"abcxP\r\nQ\r\ndef\r\n", "abcx\r\ndef\r\n", "abcxyz\r\ndef\r\n", original};
+    for (const std::string& text : back) {
+      key(Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(Saved(*pane), text);
+    }
+    key(Qt::Key_Z, Qt::ControlModifier);  // nothing more to undo
+    QCOMPARE(Saved(*pane), original);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("abcxyz\r\ndef\r\n"));
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Saved(*pane), std::string("abcx\r\ndef\r\n"));
+    QCOMPARE(strays, 0);
+
+    // Select All and a key destroy the art no longer: its colours come back with it.
+    pane->ColourCharacter(1, 1, gw::MakeColor(10, 200, 30));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("q");
+    QCOMPARE(Saved(*pane), std::string("q"));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("abcx\r\ndef\r\n"));
+    QCOMPARE(pane->Model().ColourAt(1, 1), gw::MakeColor(10, 200, 30));
+
+    // New art and a cleared pane replace the text as a whole: nothing to undo then.
+    gw::TextModel art;
+    art.AppendLine("new");
+    pane->ShowArt(art);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("new\r\n"));
+    QVERIFY(!pane->CanUndo());
+    type("k");
+    pane->Clear();
+    pane->AppendLine("after");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Saved(*pane), std::string("after\r\n"));
+    QCOMPARE(strays, 0);
+  }
+
+  // The window's own zoom shortcuts (as a View menu gives them) and the pane's keys do not
+  // both act on one key press: with the pane focused one step is taken; elsewhere in the
+  // window the shortcut takes it.
+  void zoomKeysActOnce() {
+    QMainWindow window;
+    QWidget* central = new QWidget;
+    auto* layout = new QHBoxLayout(central);
+    QLineEdit* other = new QLineEdit;
+    TextPane* pane = new TextPane(*font_);
+    layout->addWidget(other);
+    layout->addWidget(pane);
+    window.setCentralWidget(central);
+    for (int i = 0; i < 300; ++i) pane->AppendLine(std::string(400, 'm'));
+    QAction* zoomOut = window.addAction("Zoom Out");
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    connect(zoomOut, &QAction::triggered, pane, &TextPane::ZoomOut);
+    window.resize(600, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWindow* w = window.windowHandle();
+    pane->setFocus();
+    QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pane->Zoom(), std::sqrt(0.5));
+    other->setFocus();
+    QTest::keyClick(w, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(pane->Zoom(), 0.5);
+    QVERIFY(other->text().isEmpty());
   }
 
   // An error in any of the pane's handlers ends that handler in the error box; the pane then

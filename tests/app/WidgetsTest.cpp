@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -176,11 +177,34 @@ class WidgetsTest : public QObject {
     QCOMPARE(WithAccelerators(captions), marked);
   }
 
-  // A chosen letter is kept for its caption, and no caption before it takes it.
-  void chosenAccelerators() {
-    QCOMPARE(WithAccelerators({"Save Text", "Export...", "Exit"}, {QChar(), QChar('p'), QChar()}),
-             (QStringList{"&Save Text", "Ex&port...", "&Exit"}));
-    QCOMPARE(WithAccelerators({"Pick", "Paste"}, {QChar(), QChar('P')}), (QStringList{"P&ick", "&Paste"}));
+  // Letters chosen for some items come first; the others take theirs from what is left.
+  void chosenAcceleratorLetters_data() {
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("chosen");  // a letter per caption, '.' for none
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("view menu") << QStringList{"Live Update", "Fit Picture", "Font...",
+                                              "Zoom In",     "Zoom Out",    "Actual Size"}
+                               << "LFNIOA" << QStringList{"&Live Update", "&Fit Picture", "Fo&nt...",
+                                                          "Zoom &In",     "Zoom &Out",    "&Actual Size"};
+    QTest::newRow("a chosen letter is not taken before it")
+        << QStringList{"Open", "Other"} << ".O" << QStringList{"O&pen", "&Other"};
+    QTest::newRow("export's letter after Save Text")
+        << QStringList{"Save Text", "Export...", "Exit"} << ".P." << QStringList{"&Save Text", "Ex&port...", "&Exit"};
+    QTest::newRow("other case where the letter's own is missing") << QStringList{"Font"} << "N" << QStringList{"Fo&nt"};
+  }
+  void chosenAcceleratorLetters() {
+    QFETCH(QStringList, captions);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, marked);
+    QMenu menu;
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+      QAction* action = menu.addAction(captions[i]);
+      if (chosen[i] != '.') SetAcceleratorLetter(action, chosen[i]);
+    }
+    AssignAccelerators(&menu);
+    QStringList got;
+    for (QAction* action : menu.actions()) got << action->text();
+    QCOMPARE(got, marked);
   }
 
   void centredPosition_data() {

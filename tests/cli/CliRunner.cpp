@@ -145,10 +145,11 @@ CliResult RunCliInTerminal(const std::vector<std::string>& args, int columns, in
   return result;
 }
 
-int StartCli(const std::vector<std::string>& args) {
+int StartCli(const std::vector<std::string>& args, const std::vector<int>& ignored) {
   ArgVector argv(args);
   const pid_t pid = fork();
   if (pid == 0) {
+    for (int s : ignored) signal(s, SIG_IGN);
     const int null = open("/dev/null", O_RDWR);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
     execv(argv[0], argv.data());

@@ -36,7 +36,7 @@ struct StatusCase {
 };
 
 TEST_F(CommandLine, ExitStatusesAndMessages) {
-  const std::string usage = "Usage: glyphweave-cli";
+  const std::string tryHelp = "Try 'glyphweave-cli --help' for more information.\n";
   const StatusCase cases[] = {
       {{"PIC", "--seed", "1"}, 0, ""},
       {{"--hshrink", "100", "--vshrink=100", "--contrast", "0", "-fcp1252", "PIC"}, 0, ""},
@@ -56,6 +56,12 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--vshrink", "101", "PIC"}, 2, "--vshrink: 101 is out of range 1..100"},
       {{"--vshrink", "99999999999999999999", "PIC"}, 2, "out of range 1..100"},
       {{"--contrast", "-1", "PIC"}, 2, "--contrast: -1 is out of range 0..100"},
+      // A font asked for by name must be installed; its size is a character height.
+      {{"--font", "Liberation Mono", "--font-size", "16", "PIC"}, 0, ""},
+      {{"--font", "No Such Mono", "PIC"}, 1, "No fixed-pitch font \"No Such Mono\" is installed."},
+      {{"--font", "", "PIC"}, 2, "--font: the font name is empty"},
+      {{"--font-size", "5", "PIC"}, 2, "--font-size: 5 is out of range 6..48"},
+      {{"--font-size", "49", "PIC"}, 2, "--font-size: 49 is out of range 6..48"},
       {{"--contrast", "101", "PIC"}, 2, "out of range 0..100"},
       {{"--hshrink", "5O", "PIC"}, 2, "--hshrink: '5O' is not a whole number"},
       {{"--hshrink", "", "PIC"}, 2, "is not a whole number"},
@@ -67,8 +73,13 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--chars", "a\xFF", "PIC"}, 2, "--chars: the text is not valid UTF-8"},
       {{"--table=yes"}, 2, "--table: takes no value"},
       {{"--table", "PIC"}, 2, "--table takes no picture"},
-      {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg, .jpeg or .png; - reads standard input"},
-      {{"DIR/noextension"}, 2, "must end in .bmp, .jpg, .jpeg or .png"},
+      // An empty name would quietly mean standard output.
+      {{"-o", "", "PIC"}, 2, "-o: the file name is empty"},
+      {{"--output=", "PIC"}, 2, "--output: the file name is empty"},
+      // After "--" a picture's name may begin with a dash.
+      {{"--", "-o.bmp"}, 1, "/-o.bmp\". No such file or directory.\n"},
+      {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg, .jpeg, .png or .webp; - reads standard input"},
+      {{"DIR/noextension"}, 2, "must end in .bmp, .jpg, .jpeg, .png or .webp"},
       {{"DIR/missing.png"}, 1, "Cannot open file \"DIR/missing.png\". No such file or directory.\n"},
       {{"DIR/empty.png"}, 1, "glyphweave-cli: PNG error: the file ends early.\n"},
       {{"DIR/missing.bmp"}, 1, "Cannot open file \"DIR/missing.bmp\". No such file or directory.\n"},
@@ -76,6 +87,8 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--chars", "   ", "PIC"}, 1, "glyphweave-cli: Invalid floating point operation.\n"},
       {{"--chars", "", "PIC"}, 1, "There are no available characters to draw with."},
       {{"--vshrink", "50", "PIC"}, 1, "glyphweave-cli: Scan line index out of range.\n"},
+      {{"--coverage", "fine", "PIC"}, 2, "--coverage: unknown table 'fine' (grey or design)"},
+      {{"--dither=yes", "PIC"}, 2, "--dither: takes no value"},
       // The shrink comes before the table in a run, so its error is the one shown.
       {{"--vshrink", "50", "--chars", " ", "PIC"}, 1, "Scan line index out of range."},
       {{"--chars", "", "DIR/empty.bmp"}, 0, ""},
@@ -105,10 +118,13 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
     if (c.status != 0) {
       EXPECT_EQ(r.out, "") << shown;
     }
-    // A usage error says why in one line and then shows the usage; other failures do not.
-    EXPECT_EQ(r.err.find(usage) != std::string::npos, c.status == 2) << shown;
+    // A usage error says why in one line and then where to read more, no more; other failures
+    // say nothing of the help.
+    EXPECT_EQ(r.err.find("--help") != std::string::npos, c.status == 2) << shown;
     if (c.status == 2) {
-      EXPECT_EQ(r.err.find('\n'), r.err.find("\n\n" + usage)) << shown;
+      EXPECT_TRUE(r.err.starts_with("glyphweave-cli: ")) << shown << r.err;
+      EXPECT_EQ(r.err.find('\n') + 1, r.err.size() - tryHelp.size()) << shown << r.err;
+      EXPECT_TRUE(r.err.ends_with(tryHelp)) << shown << r.err;
     }
   }
   if (corpusCases) GW_REQUIRE_CORPUS();
@@ -121,10 +137,28 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_TRUE(r.out.starts_with("Usage: glyphweave-cli [OPTIONS] PICTURE\n")) << r.out;
     EXPECT_EQ(r.err, "");
     // Every option is listed, examples show it in use, and PNG's transparency is explained.
-    for (const char* shown :
-         {"--output", "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink", "--contrast",
-          "--invert", "--chars", "--seed", "--table", "--help", "--version", "\nExamples:\n",
-          "  glyphweave-cli photo.jpg ", "| glyphweave-cli", "onto white", "Exit status"})
+    for (const char* shown : {"--output",
+                              "--format",
+                              "--width",
+                              "--height",
+                              "--cell-aspect",
+                              "--hshrink",
+                              "--vshrink",
+                              "--contrast",
+                              "--invert",
+                              "--chars",
+                              "--seed",
+                              "--table",
+                              "--help",
+                              "--version",
+                              "--coverage",
+                              "--dither",
+                              "not enlarged",
+                              "\nExamples:\n",
+                              "  glyphweave-cli photo.jpg ",
+                              "| glyphweave-cli",
+                              "onto white",
+                              "Exit status"})
       EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
   }
   const CliResult v = RunCli({"--version"});
@@ -141,7 +175,7 @@ TEST_F(CommandLine, AStandInFontIsToldOnceAndTheRunGoesOn) {
   WriteFile(config, "<?xml version=\"1.0\"?><fontconfig><dir>" + fonts + "</dir><cachedir>" + dir.File("cache") +
                         "</cachedir></fontconfig>");
   // Which face stands in is fontconfig's choice among those it was given.
-  const std::string told = "glyphweave: the font \"Liberation Mono\" is not installed; using \"DejaVu ";
+  const std::string told = "glyphweave: the font \"Liberation Mono 1.07\" is not installed; using \"DejaVu ";
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--table"}, {"--seed", "1", picture}}) {
     const CliResult r = RunCli(args, {{"FONTCONFIG_FILE=" + config}});
     EXPECT_EQ(r.status, 0) << r.err;

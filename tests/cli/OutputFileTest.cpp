@@ -1,5 +1,6 @@
 // The output appears whole or not at all: a failed run never leaves a half-written, emptied or
 // stray file behind, and never writes part of the text to standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -94,23 +95,103 @@ TEST_F(OutputFile, UnwritableTargetsFailWithTheReason) {
   ExpectOnlyTheExistingFile();
 }
 
+// Ctrl+C, a kill and a closed terminal each end a run at once, wherever it waits, and take its
+// temporary file with it.
+class Interrupted : public OutputFile, public ::testing::WithParamInterface<int> {
+ protected:
+  // Waits (at most 10 s) for the run to end, killing it if it does not; whether it ended of `signal`.
+  static ::testing::AssertionResult EndsOf(int pid, int signal) {
+    int status = 0;
+    for (int i = 0; i < 1000; ++i) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        if (WIFSIGNALED(status) && WTERMSIG(status) == signal) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the run ended with status " << status;
+      }
+      usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return ::testing::AssertionFailure() << "the run went on after " << strsignal(signal);
+  }
+  // Whether the process sleeps in the kernel until a pipe it opens gets its other end.
+  static bool WaitsForAPartner(int pid) {
+    std::string wchan = ReadFile("/proc/" + std::to_string(pid) + "/wchan");
+    return wchan.find("partner") != std::string::npos || wchan.find("fifo") != std::string::npos;
+  }
+};
+
 // The picture comes through a pipe that nobody writes, so the run waits with its temporary file
-// made; an interrupt then ends it, and takes the temporary file with it.
-TEST_F(OutputFile, AnInterruptedRunLeavesNothingBehind) {
+// made.
+TEST_P(Interrupted, AWaitForThePictureLeavesNoTemporary) {
   const std::string pipe = inputs.File("slow.bmp");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  for (int signal : {SIGINT, SIGTERM}) {
-    const int pid = StartCli({"-o", existing, pipe});
-    for (int i = 0; i < 1000 && dir.Names().size() < 2; ++i) usleep(10000);
-    EXPECT_EQ(dir.Names().size(), 2u) << "no temporary file appeared";
-    kill(pid, signal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_EQ(ReadFile(existing), kGood);
-    ExpectOnlyTheExistingFile();
+  const int pid = StartCli({"-o", existing, pipe});
+  for (int i = 0; i < 1000 && dir.Names().size() < 2; ++i) usleep(10000);
+  EXPECT_EQ(dir.Names().size(), 2u) << "no temporary file appeared";
+  kill(pid, GetParam());
+  EXPECT_TRUE(EndsOf(pid, GetParam()));
+  EXPECT_EQ(ReadFile(existing), kGood);
+  ExpectOnlyTheExistingFile();
+}
+
+// The output is a pipe that nobody reads: opening it waits for a reader, and a signal must end
+// that wait too, leaving the pipe a pipe.
+TEST_P(Interrupted, AWaitForTheOutputsReaderEndsAtOnce) {
+  const std::string pipe = dir.File("out.fifo");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", pipe, picture}, {"--table", "-o", pipe}}) {
+    const int pid = StartCli(args);
+    bool waiting = false;
+    for (int i = 0; i < 1000 && !(waiting = WaitsForAPartner(pid)); ++i) usleep(10000);
+    EXPECT_TRUE(waiting) << "the run did not come to wait for the pipe's reader";
+    kill(pid, GetParam());
+    EXPECT_TRUE(EndsOf(pid, GetParam())) << args[0];
+    struct stat st {};
+    ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"kept.txt", "out.fifo"}));
   }
 }
+
+// Started with the signal ignored (nohup, a script's background job), the run does not end of
+// it: it goes on when its picture comes, and writes the output.
+TEST_P(Interrupted, ASignalIgnoredByTheCallerStaysIgnored) {
+  const std::string pipe = inputs.File("slow.bmp");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int pid = StartCli({"--seed", "1", "-o", existing, pipe}, {GetParam()});
+  // The temporary file comes before the picture is opened: the signal must find the run
+  // waiting in that open, or a slow start (a sanitizer build) would see the open come later.
+  bool waiting = false;
+  for (int i = 0; i < 1000 && !(waiting = dir.Names().size() == 2 && WaitsForAPartner(pid)); ++i) usleep(10000);
+  EXPECT_TRUE(waiting) << "the run did not come to wait for its picture";
+  kill(pid, GetParam());
+  // Without blocking, the pipe opens for writing only while the run is alive to read it.
+  const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_GE(fd, 0) << "the run ended: " << std::strerror(errno);
+  if (fd < 0) {
+    // Never wait on a run that may still come to open the pipe.
+    kill(pid, SIGKILL);
+  } else {
+    fcntl(fd, F_SETFL, 0);
+    const std::string bytes = ReadFile(picture);
+    // Should the run end meanwhile, the write fails rather than ending the test.
+    const auto before = signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    signal(SIGPIPE, before);
+    close(fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(existing), RunCli({"--seed", "1", picture}).out);
+  ExpectOnlyTheExistingFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST_F(OutputFile, StandardOutputGetsNothingFromAFailedRun) {
   // Large enough to be spooled through a temporary file rather than memory.

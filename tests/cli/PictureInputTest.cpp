@@ -53,17 +53,51 @@ TEST_F(StandardInput, EachKindIsToldByItsFirstBytes) {
   EXPECT_EQ(RunCli({"--seed", "7", "-"}, redirected).out, RunCli({"--seed", "7", PngFixture("rgb8.png")}).out);
 }
 
+// The lines and the longest line of a text.
+std::pair<int, std::size_t> Shape(const std::string& text) {
+  int lines = 0;
+  std::size_t longest = 0;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+    longest = std::max(longest, end - start);
+  return {lines, longest};
+}
+
+// A phone photo stored on its side (24 x 17, tagged "turn 90 degrees") comes out standing unless
+// the turn is declined; WebP is read by name and from standard input alike.
+TEST(PictureKinds, TheToolTurnsPhotosAndReadsWebp) {
+  const std::string turned = Seed("exif_fuzzer/orientation6.jpg");
+  const std::string webp = Seed("webp_fuzzer/lossless-alpha.webp");
+  const struct {
+    std::vector<std::string> args;
+    std::pair<int, std::size_t> shape;  // lines, characters a line
+  } cases[] = {
+      {{turned}, {24, 17}},
+      {{"--no-autorotate", turned}, {17, 24}},
+      {{webp}, {9, 13}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--seed", "3", "--chars", "@:. "};  // one byte a character
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Shape(r.out), c.shape) << c.args.front();
+  }
+  RunSettings piped;
+  piped.stdinPipe = ReadFile(webp);
+  EXPECT_EQ(RunCli({"--seed", "3", "-"}, piped).out, RunCli({"--seed", "3", webp}).out);
+}
+
 TEST_F(StandardInput, AnythingElseIsRefused) {
   const std::string png = ReadFile(PngFixture("rgb8.png"));
   const struct {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {"", "Standard input holds no BMP, JPEG or PNG picture."},
-      {"hello\n", "Standard input holds no BMP, JPEG or PNG picture."},
-      {"GIF89a\x01\x00\x01\x00", "Standard input holds no BMP, JPEG or PNG picture."},
-      {std::string("\xFF\xD8", 2), "Standard input holds no BMP, JPEG or PNG picture."},
-      {png.substr(0, 7), "Standard input holds no BMP, JPEG or PNG picture."},
+      {"", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {"hello\n", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {"GIF89a\x01\x00\x01\x00", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {std::string("\xFF\xD8", 2), "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {png.substr(0, 7), "Standard input holds no BMP, JPEG, PNG or WebP picture."},
       // The right first bytes, then nothing that reader can use.
       {"BMxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "Stream read error."},
       {std::string("\xFF\xD8\xFF\xD9", 4), "JPEG error #"},

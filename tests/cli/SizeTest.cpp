@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <tuple>
 
 #include "convert/Shrink.h"
 #include "tests/cli/CliRunner.h"
@@ -30,30 +32,13 @@ TextSize SizeOf(const std::string& text) {
 
 void PrintTo(const TextSize& s, std::ostream* os) { *os << s.columns << " x " << s.lines; }
 
-// The shrink's own result sizes at whole percents.
-std::int64_t ShrunkWidth(int width, int percent) { return ShrunkLength(width, percent / 100.0); }
-std::int64_t ShrunkHeight(int height, int percent) { return ShrunkLength(height, percent / 100.0); }
-
-// The largest size the shrink can give within `bound`; -1 when even 1 % exceeds it.
-template <class Length>
-std::int64_t LargestWithin(int bound, Length length) {
-  std::int64_t best = -1;
-  for (int p = 1; p <= 100; ++p)
-    if (length(p) <= bound) best = std::max(best, length(p));
-  return best;
-}
-
-// The size nearest to `target` the shrink can give, at least `least`, the larger on a tie.
-template <class Length>
-std::int64_t Nearest(long double target, std::int64_t least, Length length) {
-  std::int64_t best = -1;
-  for (int p = 1; p <= 100; ++p) {
-    const std::int64_t l = length(p);
-    if (l < least) continue;
-    const long double d = l > target ? l - target : target - l, bestD = best > target ? best - target : target - best;
-    if (best < 0 || d < bestD || (d == bestD && l > best)) best = l;
-  }
-  return best;
+// The lines that keep a picture's proportions for `counted` columns (or the columns for
+// `counted` lines, with the aspect turned over): the nearest whole count, halves up, from 1 to
+// the picture's own length.
+int KeptCount(int length, int otherLength, int counted, long double aspectFactor) {
+  const long double exact = (long double)length * counted * aspectFactor / otherLength;
+  long double n = std::floor(exact + 0.5L);
+  return int(std::clamp<long double>(n, 1, length));
 }
 
 class Sizes : public ::testing::Test {
@@ -78,64 +63,68 @@ const struct {
 } kPictures[] = {{100, 100}, {300, 200}, {7, 5}, {1000, 30}, {333, 777}, {640, 480}, {2, 900}};
 const int kBounds[] = {1, 2, 3, 7, 33, 40, 80, 99, 100, 1000};
 
-TEST_F(Sizes, WidthIsTheLargestWithinTheBoundAndTheHeightKeepsTheProportions) {
+TEST_F(Sizes, WidthIsExactAndTheHeightKeepsTheProportions) {
   for (const auto& pic : kPictures) {
     const std::string path = Picture(pic.width, pic.height);
-    const auto width = [&](int p) { return ShrunkWidth(pic.width, p); };
-    const auto height = [&](int p) { return ShrunkHeight(pic.height, p); };
     for (int bound : kBounds) {
       const CliResult r = Run({"--width", std::to_string(bound), path});
       const std::string shown =
           std::to_string(pic.width) + "x" + std::to_string(pic.height) + " --width " + std::to_string(bound);
-      const std::int64_t columns = LargestWithin(bound, width);
-      if (columns < 0) {
-        EXPECT_EQ(r.status, 1) << shown;
-        EXPECT_NE(r.err.find("The picture is too wide for " + std::to_string(bound) + " column"), std::string::npos)
-            << shown << r.err;
-        continue;
-      }
-      const long double target = (long double)pic.height * columns / (pic.width * 2.0L);
-      const std::int64_t lines = Nearest(target, std::min(pic.height, 2), height);
+      const int columns = std::min(bound, pic.width);  // never enlarged
+      const int lines = KeptCount(pic.height, pic.width, columns, 1 / 2.0L);
       ASSERT_EQ(r.status, 0) << shown << r.err;
-      EXPECT_EQ(SizeOf(r.out), (TextSize{int(columns), int(lines)})) << shown;
+      EXPECT_EQ(SizeOf(r.out), (TextSize{columns, lines})) << shown;
     }
   }
 }
 
-TEST_F(Sizes, HeightIsTheLargestWithinTheBoundAndTheWidthKeepsTheProportions) {
+TEST_F(Sizes, HeightIsExactAndTheWidthKeepsTheProportions) {
   for (const auto& pic : kPictures) {
     const std::string path = Picture(pic.width, pic.height);
-    const auto width = [&](int p) { return ShrunkWidth(pic.width, p); };
-    const auto height = [&](int p) { return ShrunkHeight(pic.height, p); };
     for (int bound : kBounds) {
       const std::string shown =
           std::to_string(pic.width) + "x" + std::to_string(pic.height) + " --height " + std::to_string(bound);
-      const std::int64_t lines = LargestWithin(bound, height);
-      // One line is less than the shrink can make of more: that is the shrink's own error.
-      if (lines == 1 && pic.height > 1) continue;
       const CliResult r = Run({"--height", std::to_string(bound), path});
-      if (lines < 0) {
-        EXPECT_EQ(r.status, 1) << shown;
-        EXPECT_NE(r.err.find("The picture is too high for " + std::to_string(bound) + " line"), std::string::npos)
-            << shown << r.err;
-        continue;
-      }
-      const long double target = (long double)pic.width * lines * 2.0L / pic.height;
-      const std::int64_t columns = Nearest(target, std::min(pic.width, 1), width);
+      const int lines = std::min(bound, pic.height);
+      const int columns = KeptCount(pic.width, pic.height, lines, 2.0L);
       ASSERT_EQ(r.status, 0) << shown << r.err;
-      EXPECT_EQ(SizeOf(r.out), (TextSize{int(columns), int(lines)})) << shown;
+      EXPECT_EQ(SizeOf(r.out), (TextSize{columns, lines})) << shown;
     }
   }
 }
 
-TEST_F(Sizes, BothBoundsEachTheLargestWithinItsOwn) {
+TEST_F(Sizes, BothCountsAreExactDownToOneLine) {
   const std::string path = Picture(640, 480);
-  for (const auto& [columns, lines] : {std::pair{80, 24}, {33, 200}, {1000, 7}, {640, 480}}) {
+  for (const auto& [columns, lines] : {std::pair{80, 24}, {33, 200}, {1000, 7}, {640, 480}, {8, 1}, {1, 1}}) {
     const CliResult r = Run({"--width", std::to_string(columns), "--height", std::to_string(lines), path});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(SizeOf(r.out), (TextSize{int(LargestWithin(columns, [](int p) { return ShrunkWidth(640, p); })),
-                                       int(LargestWithin(lines, [](int p) { return ShrunkHeight(480, p); }))}))
-        << columns << " x " << lines;
+    EXPECT_EQ(SizeOf(r.out), (TextSize{std::min(columns, 640), std::min(lines, 480)})) << columns << " x " << lines;
+  }
+}
+
+// A panorama far wider than a hundred times the count: a step above 100.
+TEST_F(Sizes, APanoramaIsMadeExactlyAsWideAsAsked) {
+  const std::string path = Picture(12000, 400);
+  const CliResult r = Run({"--width", "80", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(SizeOf(r.out), (TextSize{80, 1}));
+  const CliResult tall = Run({"--width", "80", "--height", "3", path});
+  ASSERT_EQ(tall.status, 0) << tall.err;
+  EXPECT_EQ(SizeOf(tall.out), (TextSize{80, 3}));
+}
+
+// Counts that are a whole percent of the picture give that percent's text, draw for draw.
+TEST_F(Sizes, ACountThatIsAWholePercentGivesThatPercentsText) {
+  const std::string path = Picture(300, 200);
+  for (const auto& [percent, columns, lines] : {std::tuple{50, 150, 100}, {75, 225, 150}, {10, 30, 20}, {7, 21, 14}}) {
+    const std::string p = std::to_string(percent);
+    const CliResult byPercent = Run({"--hshrink", p, "--vshrink", p, path});
+    const CliResult byCount = Run({"--width", std::to_string(columns), "--height", std::to_string(lines), path});
+    ASSERT_EQ(byPercent.status, 0) << byPercent.err;
+    EXPECT_EQ(SizeOf(byCount.out), (TextSize{columns, lines})) << percent;
+    if (SizeOf(byPercent.out) == SizeOf(byCount.out)) {
+      EXPECT_EQ(byCount.out, byPercent.out) << percent;
+    }
   }
 }
 
@@ -201,13 +190,14 @@ class TerminalFit : public Sizes {
 
 TEST_F(TerminalFit, TheTerminalsWidthThenColumnsThenEighty) {
   const std::string at40 = Plain({"--width", "40"});
-  EXPECT_EQ(SizeOf(at40), (TextSize{39, 14}));
+  EXPECT_EQ(SizeOf(at40), (TextSize{40, 13}));
   EXPECT_EQ(InTerminal(40), at40);
   // The terminal's own size wins over COLUMNS.
   EXPECT_EQ(InTerminal(40, {}, {"COLUMNS=120"}), at40);
   // A terminal that cannot tell its size: COLUMNS, else 80.
   EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=120"}), Plain({"--width", "120"}));
   EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=wide"}), Plain({"--width", "80"}));
+  EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=0"}), Plain({"--width", "80"}));
   EXPECT_EQ(InTerminal(0), Plain({"--width", "80"}));
   // The cell's shape still keeps the proportions; colour changes nothing in the size.
   EXPECT_EQ(InTerminal(40, {"--cell-aspect", "1"}), Plain({"--width", "40", "--cell-aspect", "1"}));
@@ -233,15 +223,14 @@ TEST_F(TerminalFit, ASizeAskedForOrAFileOrAPipeIsNotFitted) {
   EXPECT_EQ(r.out, whole);
 }
 
-TEST_F(TerminalFit, APictureTooWideForTheTerminalIsShownAtOnePercent) {
+TEST_F(TerminalFit, APictureOfAHundredTerminalsWidthFillsItExactly) {
   const std::string wide = Picture(5000, 300);
   const CliResult r = RunCliInTerminal({"--seed", "4", "--chars", "#.", wide}, 40, 24);
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(SizeOf(r.out).columns, 50);
-  // Asked for, the same width is refused.
-  const CliResult asked = Run({"--width", "40", wide});
-  EXPECT_EQ(asked.status, 1);
-  EXPECT_EQ(asked.err, "glyphweave-cli: The picture is too wide for 40 columns: even at 1 % it is 50 columns wide.\n");
+  EXPECT_EQ(SizeOf(r.out), (TextSize{40, 1}));
+  // A picture narrower than the terminal keeps a character per pixel.
+  const CliResult narrow = RunCliInTerminal({"--seed", "4", "--chars", "#.", Picture(30, 20)}, 40, 24);
+  EXPECT_EQ(SizeOf(narrow.out), (TextSize{30, 10}));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_
   const std::string file = dir.File("expected");
   {
     cli::OutputTarget target(file);
+    target.MakeTemporary();
     const auto out = MakeArtWriter(format, target);
     WriteModelArt(art, *out, font, "");
     target.Commit();
@@ -66,9 +67,13 @@ std::string RunToolInProcess(const std::string& path, const Setting& s, std::uin
   const std::string file = dir.File("tool");
   {
     cli::OutputTarget target(file);
+    target.MakeTemporary();
     const auto out = MakeArtWriter(format, target);
     Random random(seed);
-    cli::ConvertPicture(path, cli::RunParameters{s.Values(format), {}, parallelism}, random, *out);
+    cli::RunParameters run;
+    run.values = s.Values(format);
+    run.parallelism = parallelism;
+    cli::ConvertPicture(path, run, random, *out);
     target.Commit();
   }
   return ReadFile(file);
@@ -222,7 +227,7 @@ TEST(Streaming, APictureShortenedDuringTheRunNeverEndsItWithASignal) {
     EXPECT_EXIT(
         {
           try {
-            const auto source = cli::OpenPicture(file, cli::PictureKind::kJpeg);
+            const auto source = cli::OpenPicture(file, true);
             if (truncate(file.c_str(), 0) != 0) _exit(3);
             std::vector<std::uint8_t> rows(std::size_t(source->Width()) * 3 * 8);
             while (source->ReadRows(rows.data(), std::size_t(source->Width()) * 3, 8) > 0) {

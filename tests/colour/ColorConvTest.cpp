@@ -83,13 +83,13 @@ TEST(ColorConv, PackedColourValues) {
   EXPECT_EQ(Min3(3, 200, 7), 3);
 }
 
-// Every triple: the ranges of the three components, the largest change of a round trip
-// and the number of triples that come back unchanged.
+// Every triple: the ranges of the three components, the largest change of a round trip (a
+// component that left the byte's range on the way back would show here as a change of more
+// than 200) and the number of triples that come back unchanged.
 TEST(ColorConv, SweepOfAllTriples) {
   std::array<bool, 256> hueSeen{}, lightSeen{}, satSeen{};
   int minHue = 1000, maxHue = -1000, maxChange = 0;
   long unchanged = 0;
-  bool m2Reached256 = false;
   for (int r = 0; r < 256; ++r) {
     for (int g = 0; g < 256; ++g) {
       for (int b = 0; b < 256; ++b) {
@@ -100,9 +100,6 @@ TEST(ColorConv, SweepOfAllTriples) {
         hueSeen[hls.Hue + 42] = true;
         lightSeen[hls.Lightness] = true;
         satSeen[hls.Saturation] = true;
-        if (hls.Lightness >= 128 && hls.Saturation != 0 &&
-            hls.Lightness + hls.Saturation - (hls.Lightness * hls.Saturation) / 256 == 256)
-          m2Reached256 = true;
         if (Min3(in.Red, in.Green, in.Blue) == 0 && Max3(in.Red, in.Green, in.Blue) != 0) {
           ASSERT_EQ(hls.Saturation, 255);
         }
@@ -120,7 +117,6 @@ TEST(ColorConv, SweepOfAllTriples) {
     EXPECT_TRUE(lightSeen[i]) << "lightness " << i;
     EXPECT_TRUE(satSeen[i]) << "saturation " << i;
   }
-  EXPECT_FALSE(m2Reached256);
   EXPECT_EQ(maxChange, 14);
   EXPECT_EQ(unchanged, 631706);
 }

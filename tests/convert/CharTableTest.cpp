@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "convert/CharTable.h"
@@ -156,6 +158,62 @@ TEST(InitializeCharData, HighBytesAreCharactersOfTheirOwn) {
   EXPECT_EQ(table[1].Ch, "\xAC");
   EXPECT_GT(table[0].Coverage, 0.0);
   EXPECT_GT(table[1].Coverage, 0.0);
+}
+
+// Each glyph rendered anti-aliased, alone, at the pen position of a cell the pane's advance
+// wide and line high, its cover averaged over the whole cell.
+double RenderedMeanInk(const GlyphRasteriser& font, std::uint8_t byte) {
+  const int w = font.Advance(), h = font.LineHeight();
+  std::vector<double> cell(std::size_t(w) * std::size_t(h), 0.0);
+  const SmoothGlyph& g = font.Smooth(byte);
+  for (int gy = 0; gy < g.rows; ++gy)
+    for (int gx = 0; gx < g.width; ++gx) {
+      const int x = g.left + gx, y = font.Ascent() - g.top + gy;
+      if (x >= 0 && x < w && y >= 0 && y < h)
+        cell[std::size_t(y) * w + x] = g.cover[std::size_t(gy) * g.width + gx] / 255.0;
+    }
+  double sum = 0;
+  for (double v : cell) sum += v;
+  return sum / double(cell.size());
+}
+
+TEST(GreyCharTable, BrightnessFollowsTheRenderedMeanInkOfEachGlyph) {
+  for (std::string_view text :
+       {std::string_view(kDefaultAvailableCharacters), std::string_view(" .:-=+*#%@"), std::string_view("||@ ")}) {
+    const TCharTable table = InitializeGreyCharData(text, Font());
+    ASSERT_EQ(table.size(), text.size());
+    double darkest = 0;
+    for (char c : text) darkest = std::max(darkest, RenderedMeanInk(Font(), std::uint8_t(c)));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const double ink = RenderedMeanInk(Font(), std::uint8_t(text[i]));
+      EXPECT_EQ(table[i].Ch, std::string(1, text[i]));
+      EXPECT_NEAR(table[i].Coverage, ink, 1e-12) << text[i];
+      const int expected = 255 - int(std::floor(255.0 * ink / darkest + 0.5));
+      EXPECT_EQ(table[i].Brightness, expected) << text[i];
+    }
+  }
+}
+
+TEST(GreyCharTable, MeasuresSmoothGlyphsInTheirOwnCellWhateverTheirNeighbours) {
+  // Anti-aliased: the glyphs have grey edges, which the monochrome table cannot see.
+  bool greyEdges = false;
+  for (std::uint8_t v : Font().Smooth('@').cover) greyEdges |= v > 0 && v < 255;
+  EXPECT_TRUE(greyEdges);
+  // A character measures the same beside any other, unlike in the design's table.
+  const TCharTable a = InitializeGreyCharData("_@", Font()), b = InitializeGreyCharData("_|", Font());
+  EXPECT_EQ(a[0].Coverage, b[0].Coverage);
+  // A rasteriser of some bytes smooths them only when asked, and then as one of every byte.
+  const GlyphRasteriser some("@.", 11, 96, kPreferredFamily, Smoothing::kAlsoSmooth);
+  EXPECT_EQ(InitializeGreyCharData("@.", some)[1].Brightness, InitializeGreyCharData("@.", Font())[1].Brightness);
+  const GlyphRasteriser monochrome("@.");
+  EXPECT_THROW(monochrome.Smooth('@'), std::logic_error);
+}
+
+TEST(GreyCharTable, FailsAsTheDesignTableDoes) {
+  EXPECT_TRUE(InitializeGreyCharData("", Font()).empty());
+  EXPECT_EQ(ErrorOf([] { InitializeGreyCharData("   ", Font()); }), "Invalid floating point operation");
+  const TCharTable one = InitializeGreyCharData(".", Font());
+  EXPECT_EQ(one[0].Brightness, 0);
 }
 
 }  // namespace

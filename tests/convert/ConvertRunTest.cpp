@@ -181,9 +181,18 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
     std::string chars;
     int failAt;
     std::string error;
+    bool dither = false;
+    Coverage coverage = Coverage::kDesign;
+    int columns = 0, rows = 0;  // exact counts
   };
   const Case cases[] = {
       {100, 100, true, "@#=:. ", -1, ""},
+      // Diffusion carries error from line to line: it must see them in order whoever reads them.
+      {100, 100, true, "@#=:. ", -1, "", true},
+      {50, 30, false, "@#=:. ", -1, "", true, Coverage::kGrey},
+      {100, 100, true, "@#=:. ", -1, "", false, Coverage::kGrey, 20, 40},
+      {100, 100, true, "@#=:. ", -1, "", true, Coverage::kDesign, 17, 36},
+      {100, 100, false, "@#=:. ", -1, "", true, Coverage::kGrey, 45, 1},
       {100, 100, false, "@#=:. ", -1, ""},
       {50, 30, true, "@#=:. ", -1, ""},
       {100, 100, true, "@#=:. ", 70, "reading failed"},
@@ -196,6 +205,10 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
     settings.verticalShrink = c.vshrink;
     settings.colour = c.colour;
     settings.availableCharacters = c.chars;
+    settings.dither = c.dither;
+    settings.coverage = c.coverage;
+    settings.exactColumns = c.columns;
+    settings.exactRows = c.rows;
     struct Outcome {
       std::vector<std::string> lines;
       std::vector<TColor> colours;
@@ -217,7 +230,9 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       o.nextDraw = random.Below(1000000);
       outcome.push_back(o);
     }
-    const std::string name = std::to_string(c.hshrink) + "/" + std::to_string(c.vshrink) + " " + c.chars;
+    const std::string name = std::to_string(c.hshrink) + "/" + std::to_string(c.vshrink) + " " + c.chars +
+                             (c.dither ? " dither" : "") + (c.coverage == Coverage::kGrey ? " grey " : " ") +
+                             std::to_string(c.columns) + "x" + std::to_string(c.rows);
     EXPECT_EQ(outcome[0].error, c.error) << name;
     for (std::size_t way = 1; way < outcome.size(); ++way) {
       const std::string how = name + " way " + std::to_string(way);
@@ -230,7 +245,10 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       EXPECT_EQ(outcome[0].nextDraw, outcome[way].nextDraw) << how;
     }
     if (c.error.empty()) {
-      EXPECT_EQ(outcome[0].lines.size(), c.vshrink == 100 ? 123u : 36u) << name;
+      EXPECT_EQ(outcome[0].lines.size(), c.rows ? std::size_t(c.rows) : c.vshrink == 100 ? 123u : 36u) << name;
+      if (c.columns) {
+        EXPECT_EQ(outcome[0].lines[0].size(), std::size_t(c.columns)) << name;
+      }
     }
     // Rows come in bands of 16: the band that failed gives no line.
     if (c.error == "reading failed") {

@@ -7,6 +7,7 @@
 
 #include "convert/PixelMapper.h"
 #include "platform/Error.h"
+#include "platform/Random.h"
 
 namespace gw {
 namespace {
@@ -201,6 +202,92 @@ TEST(PixelMapper, NoCandidateIsAnError) {
   EXPECT_THROW(PixelMapper(Table({{' ', 255}}), 0.0).MapRow(black, 1, random, &out), Error);
   EXPECT_NO_THROW(PixelMapper(TCharTable{}, 0.0).MapRow(black, 0, random, &out));
   EXPECT_THROW(PixelMapper(Table({{'#', 0}}), std::nan("")), Error);
+}
+
+// Error diffusion written out the plain way over a whole picture: a grid of carried errors in
+// sixteenths of a grey level, rows alternately left to right and right to left, each pixel's
+// level found by a full search of the table, and the draws made left to right afterwards.
+std::vector<std::string> DiffusedReference(const TCharTable& table, double contrast, bool invert,
+                                           const std::vector<std::vector<std::uint8_t>>& greys, Random& random) {
+  const int h = int(greys.size()), w = h ? int(greys[0].size()) : 0;
+  std::vector<std::vector<int>> carried(std::size_t(h) + 1, std::vector<int>(std::size_t(w) + 2, 0));
+  std::vector<std::string> lines;
+  for (int y = 0; y < h; ++y) {
+    std::vector<int> target(static_cast<std::size_t>(w), 0);
+    const int dir = y % 2 == 0 ? 1 : -1;
+    for (int i = 0; i < w; ++i) {
+      const int x = dir == 1 ? i : w - 1 - i;
+      const std::uint8_t g = greys[y][x];
+      int sought = ApplyContrast(GreyLevel(g, g, g), contrast);
+      if (invert) sought = 255 - sought;
+      const int value = std::clamp(16 * sought + carried[y][x + 1], 0, 16 * 255);
+      const int level = (value + 8) / 16;
+      int best = 255, nearest = 0;
+      for (const TCharacter& e : table)
+        if (std::abs(level - e.Brightness) < best) best = std::abs(level - e.Brightness), nearest = e.Brightness;
+      target[x] = nearest;
+      const int error = value - 16 * nearest;
+      const int seven = error * 7 / 16, three = error * 3 / 16, five = error * 5 / 16;
+      carried[y][x + 1 + dir] += seven;
+      carried[y + 1][x + 1 - dir] += three;
+      carried[y + 1][x + 1] += five;
+      carried[y + 1][x + 1 + dir] += error - seven - three - five;
+    }
+    std::string line;
+    for (int x = 0; x < w; ++x) {
+      std::vector<char> candidates;
+      for (const TCharacter& e : table)
+        if (e.Brightness == target[x]) candidates.push_back(e.Ch[0]);
+      line += candidates[random.Below(std::uint32_t(candidates.size()))];
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ErrorDiffusion, EqualsThePlainReferenceOnASmallPicture) {
+  const TCharTable table = Table({{'@', 0}, {'#', 40}, {'%', 40}, {'+', 120}, {':', 200}, {'.', 230}, {' ', 255}});
+  Random pixels(11);
+  std::vector<std::vector<std::uint8_t>> greys(13, std::vector<std::uint8_t>(17));
+  for (auto& row : greys)
+    for (auto& g : row) g = std::uint8_t(pixels.Below(256));
+  greys[3].assign(17, 0);  // runs of black and white push the carried error to its limits
+  greys[4].assign(17, 255);
+  for (const auto& [contrast, invert] : {std::pair{0.0, false}, {0.37, false}, {0.0, true}, {1.0, true}}) {
+    Random expectedDraws(5), draws(5);
+    const auto expected = DiffusedReference(table, contrast, invert, greys, expectedDraws);
+    const PixelMapper mapper(table, contrast, invert);
+    ErrorDiffusion diffusion;
+    for (std::size_t y = 0; y < greys.size(); ++y) {
+      std::vector<std::uint8_t> bgr;
+      for (std::uint8_t g : greys[y]) bgr.insert(bgr.end(), {g, g, g});
+      std::string line(greys[y].size(), '\0');
+      mapper.MapRowDiffused(bgr.data(), int(greys[y].size()), diffusion, draws, line.data());
+      EXPECT_EQ(line, expected[y]) << "row " << y << " contrast " << contrast << " invert " << invert;
+    }
+    EXPECT_EQ(draws.Next(), expectedDraws.Next());
+  }
+}
+
+// What diffusion is for: a flat grey between two brightnesses comes out, on average, at its
+// own level instead of at the nearer brightness; inverted, at 255 minus it.
+TEST(ErrorDiffusion, AFlatGreyAveragesToItsOwnLevel) {
+  const TCharTable table = Table({{'#', 0}, {'.', 255}});
+  for (const auto& [grey, invert] : {std::pair{64, false}, {200, false}, {64, true}}) {
+    const PixelMapper mapper(table, 0.0, invert);
+    ErrorDiffusion diffusion;
+    Random random(1);
+    const int w = 64, h = 64;
+    const std::vector<std::uint8_t> bgr(3 * w, std::uint8_t(grey));
+    long sum = 0;
+    for (int y = 0; y < h; ++y) {
+      std::string line(w, '\0');
+      mapper.MapRowDiffused(bgr.data(), w, diffusion, random, line.data());
+      for (char c : line) sum += c == '.' ? 255 : 0;
+    }
+    const int expected = invert ? 255 - grey : grey;
+    EXPECT_NEAR(double(sum) / (w * h), expected, 2.0) << grey << " invert " << invert;
+  }
 }
 
 }  // namespace

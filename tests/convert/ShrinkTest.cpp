@@ -242,5 +242,142 @@ TEST(RowShrinker, FailsBeforeAnyRow) {
   EXPECT_EQ(ErrorOf([] { RowShrinker(6028, 3391, 1.25, 1.0); }), "Division by zero");
 }
 
+// The exact-size shrink written out pixel by pixel: the step length / count in doubles, the
+// block edges its extended products truncated and kept within the source, 64-bit sums.
+Bitmap24 ExactReference(const Bitmap24& src, int columns, int rows) {
+  const double sh = 1.0 / (double(columns) / src.Width()), sv = 1.0 / (double(rows) / src.Height());
+  const auto edge = [](int i, double step, int length) {
+    return std::min<std::int64_t>(std::int64_t((long double)i * step), length);
+  };
+  Bitmap24 out(columns, rows);
+  for (int y = 0; y < rows; ++y) {
+    const int y0 = int(edge(y, sv, src.Height())), y1 = int(edge(y + 1, sv, src.Height())) - 1;
+    for (int x = 0; x < columns; ++x) {
+      const int x0 = int(edge(x, sh, src.Width())), x1 = int(edge(x + 1, sh, src.Width())) - 1;
+      std::int64_t b = 0, g = 0, r = 0, n = 0;
+      for (int yy = y0; yy <= y1; ++yy)
+        for (int xx = x0; xx <= x1; ++xx) {
+          const Bgr c = At(src, xx, yy);
+          b += c.b, g += c.g, r += c.r, ++n;
+        }
+      Put(out, x, y, {std::uint8_t(b / n), std::uint8_t(g / n), std::uint8_t(r / n)});
+    }
+  }
+  return out;
+}
+
+// Shrinks `source` to columns x rows through a RowShrinker fed row by row, or from `split` on
+// by a second shrinker started there, as a run reading in two parts does.
+Bitmap24 ShrinkToCount(const Bitmap24& source, int columns, int rows, int split = -1) {
+  RowShrinker shrinker(source.Width(), source.Height(), 1.0, 1.0, columns, rows);
+  Bitmap24 got(shrinker.OutWidth(), shrinker.OutHeight());
+  const RowShrinker::RowSink keep = [&](int y, const std::uint8_t* row) {
+    std::copy_n(row, got.RowBytes(), got.ScanLine(y));
+  };
+  if (split < 0 || split >= shrinker.OutHeight()) {
+    for (int r = 0; !shrinker.Done(); ++r) shrinker.PushRow(source.ScanLine(r), keep);
+    return got;
+  }
+  RowShrinker lower = shrinker;
+  lower.StartAt(split);
+  for (int r = lower.FirstSourceRow(split); !lower.Done(); ++r) lower.PushRow(source.ScanLine(r), keep);
+  const RowShrinker::RowSink upperOnly = [&](int y, const std::uint8_t* row) {
+    if (y < split) keep(y, row);
+  };
+  for (int r = 0; r < shrinker.FirstSourceRow(split); ++r) shrinker.PushRow(source.ScanLine(r), upperOnly);
+  return got;
+}
+
+TEST(ExactShrink, EqualsThePixelByPixelReferenceOverSizesAndSteps) {
+  const struct {
+    int width, height, columns, rows;
+  } cases[] = {
+      {100, 100, 3, 3},      // step 33.3..., where 3 % gives two columns
+      {8, 8, 6, 6},          // the 75 % step
+      {640, 480, 639, 479},  // steps just above 1
+      {333, 777, 111, 259},  // whole steps
+      {1000, 30, 7, 1},      // one line
+      {9, 1, 4, 1},          // a picture of one row
+      {1, 1, 1, 1},          //
+      {5, 5, 5, 1},          // one side kept, the other one line
+      {12000, 300, 80, 2},   // steps of 150
+      {12000, 400, 80, 1},   // ... and 400, one line
+      {771, 600, 3, 2},      // blocks of 257 columns and 300 rows: sums beyond 16 bits
+      {30000, 9, 7, 9},      // steps of thousands
+  };
+  Random random(7);
+  for (const auto& c : cases) {
+    const auto source = Filled(c.width, c.height, [&](int, int) {
+      return Bgr{std::uint8_t(random.Next()), std::uint8_t(random.Next()), std::uint8_t(random.Next())};
+    });
+    const std::string shown = std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
+                              std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    const Bitmap24 expected = ExactReference(*source, c.columns, c.rows);
+    const Bitmap24 got = ShrinkToCount(*source, c.columns, c.rows);
+    ASSERT_EQ(got.Width(), c.columns) << shown;
+    ASSERT_EQ(got.Height(), c.rows) << shown;
+    EXPECT_TRUE(SamePixels(got, expected)) << shown;
+    // Read in two parts, the lower one started at its own first source row: the same rows.
+    for (int split : {1, c.rows / 2, c.rows - 1})
+      if (split > 0) {
+        EXPECT_TRUE(SamePixels(ShrinkToCount(*source, c.columns, c.rows, split), expected)) << shown;
+      }
+  }
+}
+
+TEST(ExactShrink, BlockEdgesStayWithinAPixelOfTheExactFraction) {
+  for (int width : {7, 100, 641, 4096, 12000})
+    for (int columns : {1, 2, 3, 7, 80, 81, 120, 160, 641, 4096}) {
+      if (columns > width) continue;
+      const double step = ExactStep(width, columns);
+      for (int x = 0; x < columns; ++x) {
+        const std::int64_t start = std::min<std::int64_t>(std::int64_t((long double)x * step), width);
+        const std::int64_t exact = std::int64_t(x) * width / columns;
+        EXPECT_LE(std::abs(start - exact), 1) << width << " " << columns << " " << x;
+      }
+      RowShrinker shrinker(width, 1, 1.0, 1.0, columns, 1);
+      EXPECT_EQ(shrinker.OutWidth(), columns);
+      EXPECT_EQ(shrinker.RowsNeeded(), 1);
+      EXPECT_GE(step, 1.0);
+    }
+}
+
+// A count that is a whole percent of its side has that percent's step, and where the percent
+// gives the same size, the same pixels.
+TEST(ExactShrink, ACountThatIsAWholePercentGivesThatPercentsShrink) {
+  Random random(3);
+  int compared = 0;
+  for (const auto& [width, height] : {std::pair{100, 100}, {300, 200}, {8, 8}, {1000, 700}, {4000, 3000}}) {
+    const auto source = Filled(width, height, [&](int, int) {
+      return Bgr{std::uint8_t(random.Next()), std::uint8_t(random.Next()), std::uint8_t(random.Next())};
+    });
+    for (int p = 1; p <= 100; ++p) {
+      if (width * p % 100 || height * p % 100) continue;
+      const int columns = width * p / 100, rows = height * p / 100;
+      EXPECT_EQ(ExactStep(width, columns), 1.0 / Ratio(p)) << width << " " << p;
+      EXPECT_EQ(ExactStep(height, rows), 1.0 / Ratio(p)) << height << " " << p;
+      if (ShrunkLength(width, Ratio(p)) != columns || ShrunkLength(height, Ratio(p)) != rows || rows < 2) continue;
+      auto copy = std::make_unique<Bitmap24>(width, height);
+      for (int y = 0; y < height; ++y) std::copy_n(source->ScanLine(y), source->RowBytes(), copy->ScanLine(y));
+      const auto byPercent = Shrink(std::move(copy), Ratio(p), Ratio(p));
+      EXPECT_TRUE(SamePixels(ShrinkToCount(*source, columns, rows), *byPercent)) << width << " " << p;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0);  // the table above holds such sizes
+}
+
+TEST(ExactShrink, ACountIsNeverEnlargedAndASideWithoutOneKeepsItsRatio) {
+  RowShrinker wider(50, 40, 1.0, 1.0, 80, 0);
+  EXPECT_EQ(wider.OutWidth(), 50);
+  EXPECT_EQ(wider.OutHeight(), 40);
+  RowShrinker mixed(300, 200, 1.0, 0.5, 60, 0);
+  EXPECT_EQ(mixed.OutWidth(), 60);
+  EXPECT_EQ(mixed.OutHeight(), 100);
+  // The ratio's side keeps the ratio's rules.
+  EXPECT_EQ(ErrorOf([] { RowShrinker(300, 5, 1.0, 0.33, 60, 0); }), "Scan line index out of range");
+  EXPECT_EQ(ErrorOf([] { RowShrinker(300, 5, 0.0, 1.0, 0, 1); }), "Floating point division by zero");
+}
+
 }  // namespace
 }  // namespace gw

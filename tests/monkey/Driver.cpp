@@ -52,6 +52,14 @@ void Driver::Observe() {
   connect(main->Options1, &QAction::triggered, this, count("Options"));
   connect(main->Exit1, &QAction::triggered, this, count("Exit"));
   connect(main->About1, &QAction::triggered, this, count("About"));
+  connect(main->LiveUpdate1, &QAction::triggered, this, count("Live Update"));
+  connect(main->FitPicture1, &QAction::triggered, this, count("Fit Picture"));
+  connect(main->Font1, &QAction::triggered, this, count("Font..."));
+  connect(main->ZoomIn1, &QAction::triggered, this, count("Zoom In"));
+  connect(main->ZoomOut1, &QAction::triggered, this, count("Zoom Out"));
+  connect(main->ActualSize1, &QAction::triggered, this, count("Actual Size"));
+  connect(main, &TMainForm::ConversionStarted, this, count("conversion started"));
+  connect(main, &TMainForm::ConversionEnded, this, count("conversion ended"));
   connect(main->ConvertButton, &QPushButton::clicked, this, count("Convert"));
   connect(main->RichEdit1->SelectAll1, &QAction::triggered, this, count("Select All"));
   connect(main->RichEdit1->Copy1, &QAction::triggered, this, count("Copy"));

@@ -59,6 +59,8 @@ class Driver : public QObject {
   void OpenMenuByMouse();
   void OpenMenuByKey();
   void ClickConvert();
+  void ViewCommand();
+  void ZoomKey();
   void DragSplitter();
   void KeyToWindow();
   void TypeToWindow();

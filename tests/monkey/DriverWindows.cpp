@@ -76,7 +76,8 @@ void Driver::OnWindows() {
       {14, &Driver::ClickSomewhere},     {4, &Driver::DragInPane},     {5, &Driver::RightClickPane},
       {8, &Driver::FillOption},          {3, &Driver::HoldSpinArrow},  {4, &Driver::ResizeMain},
       {1.5, &Driver::ChangeWindowState}, {3, &Driver::ActivateWindow}, {1.5, &Driver::CloseBox},
-      {1.5, &Driver::SetClipboard},      {1, &Driver::MoveWindow},     {3, &Driver::Wheel}};
+      {1.5, &Driver::SetClipboard},      {1, &Driver::MoveWindow},     {3, &Driver::Wheel},
+      {4, &Driver::ViewCommand},         {2, &Driver::ZoomKey}};
   // A window narrowed below the Convert button's width narrows the button for good; a user
   // who has lost it that way starts the program again now and then.
   if (MainForm->ConvertButton->width() == 0 && dice_.Chance(0.01)) {
@@ -111,6 +112,30 @@ void Driver::OpenMenuByKey() {
   const Qt::Key key = Qt::Key(letter.toUpper().unicode());
   log_.Action("menu bar: key " + KeyName(key, Qt::AltModifier));
   Key(WindowOf(MainForm), key, Qt::AltModifier, QString(letter));
+}
+
+// A command of the View menu by its letters, as a user who knows them types them: Live Update
+// (on, most of the time, so that the option changes convert as they come), Fit Picture, the
+// font dialog, the zoom.
+void Driver::ViewCommand() {
+  QWindow* window = WindowOf(MainForm);
+  if (!window) return;
+  static const char letters[] = {'L', 'L', 'L', 'F', 'N', 'I', 'O', 'A'};
+  const char letter = letters[dice_.Below(sizeof letters)];
+  log_.Action(std::string("View menu: Alt+V, ") + letter);
+  Key(window, Qt::Key_V, Qt::AltModifier, "v");
+  Key(window, Qt::Key(letter), Qt::NoModifier, QString(QChar(letter).toLower()));
+}
+
+// Ctrl+plus, Ctrl+equals, Ctrl+minus or Ctrl+0, wherever the focus is in the main window.
+void Driver::ZoomKey() {
+  QWindow* window = WindowOf(MainForm);
+  if (!window) return;
+  static const std::pair<Qt::Key, const char*> keys[] = {
+      {Qt::Key_Plus, "+"}, {Qt::Key_Equal, "="}, {Qt::Key_Minus, "-"}, {Qt::Key_0, "0"}};
+  const auto& [key, text] = keys[dice_.Below(4)];
+  log_.Action("zoom key: " + KeyName(key, Qt::ControlModifier));
+  Key(window, key, Qt::ControlModifier, text);
 }
 
 void Driver::ClickConvert() {

@@ -169,7 +169,9 @@ constexpr bool kUnderAddressSanitizer = false;
 TEST(BadInput, OutcomesNeedLittleMemory) {
   EXPECT_EXIT(LoadAllAndExit(0, 512 * 1024), testing::ExitedWithCode(0), "");
   // AddressSanitizer reserves more address space than the limit: there only the peak is seen.
-  if (!kUnderAddressSanitizer) EXPECT_EXIT(LoadAllAndExit(std::uint64_t(1) << 30, 0), testing::ExitedWithCode(0), "");
+  if (!kUnderAddressSanitizer) {
+    EXPECT_EXIT(LoadAllAndExit(std::uint64_t(1) << 30, 0), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(BadInput, LongestSideIsLimitedInBothDirections) {

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +17,8 @@
 #include "picture/PictureFile.h"
 #include "platform/Error.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/SmallDisk.h"
 
 namespace gw {
 namespace {
@@ -89,7 +95,8 @@ TEST_F(PictureFile, EmptyBmpFileEmptiesThePicture) {
 }
 
 // The one reader of a picture's bytes gives exactly the file, from a small heap block or from
-// large pages, and from a pipe that delivers more than its first buffer.
+// large pages, and from a pipe that delivers more than its first buffer (where waiting on one
+// is allowed: the tool's).
 TEST_F(PictureFile, ReadsExactlyTheBytesOfAFileOrAPipe) {
   for (const std::size_t size :
        {std::size_t(0), std::size_t(1), std::size_t(1 << 20) - 1, std::size_t(1 << 20), std::size_t(3 << 20) + 5}) {
@@ -103,10 +110,71 @@ TEST_F(PictureFile, ReadsExactlyTheBytesOfAFileOrAPipe) {
     std::filesystem::remove(pipe);
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::thread writer([&] { test::WriteBytes(pipe, bytes); });
-    const FileBytes piped = ReadFileBytes(pipe);
+    const FileBytes piped = ReadFileBytes(pipe, Waiting::kAllow);
     writer.join();
     EXPECT_TRUE(std::equal(piped.begin(), piped.end(), bytes.begin(), bytes.end())) << size << " through a pipe";
   }
+}
+
+// A file above 2 GiB is refused before anything is allocated for it; one of exactly 2 GiB is
+// read. The files are sparse (they take no disk), and the reading runs in a child that may map
+// only 1 GiB, so that reading the second one fails at once for want of memory instead.
+TEST_F(PictureFile, FilesAbove2GiBAreRefusedAsTooLarge) {
+  constexpr off_t kLimit = off_t(2) << 30;
+  const std::pair<off_t, std::string> cases[] = {
+      {kLimit + 1, SystemError(EFBIG).what()},
+      {kLimit, SystemError(ENOMEM).what()},
+  };
+  for (const auto& [size, error] : cases) {
+    const std::string path = dir_.Path("huge.bmp");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+    const auto littleMemory = [] {
+#if defined(__SANITIZE_ADDRESS__)
+      return false;  // the sanitizer's shadow memory needs far more address space
+#else
+      const rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
+      return setrlimit(RLIMIT_AS, &limit) == 0;
+#endif
+    };
+    const auto outcome = test::InChild(littleMemory, [&] {
+      const std::string got = test::ErrorOf([&] { ReadFileBytes(path); });
+      return got == error ? std::string() : "a file of " + std::to_string(size) + " bytes gave \"" + got + "\"";
+    });
+    if (!outcome) GTEST_SKIP() << "the address space of a child cannot be limited here";
+    EXPECT_EQ(*outcome, "");
+  }
+}
+
+// A pipe with no writer would hold an ordinary open forever; a device or a socket delivers
+// only when something writes. The window refuses each at once with the cause. In a child with
+// an alarm, so that a load that waits fails the test instead of hanging it.
+TEST_F(PictureFile, TheWindowRefusesAtOnceWhatWouldMakeItWait) {
+  const std::string fifo = dir_.Path("fifo.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = dir_.Path("device.bmp");
+  std::filesystem::create_symlink("/dev/zero", device);
+  const std::string socketPath = dir_.Path("socket.jpg");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const std::string& path : {fifo, device, socketPath}) {
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          TPicture picture;
+          const std::string error = test::ErrorOf([&] { LoadPictureFile(picture, path); });
+          _exit(error == "Cannot open file \"" + path + "\". " + msg::kWouldWait ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << path;
+  }
+  ::close(sock);
 }
 
 TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {
@@ -128,41 +196,29 @@ TEST_F(PictureFile, UnopenableFilesNameTheFullPathAndTheCause) {
   EXPECT_TRUE(picture.Empty());
 }
 
-// A JPEG loaded after a BMP is shown in the BMP's format: an indexed BMP's table, or
-// unchanged colours after a full-colour one or as the first picture.
-TEST_F(PictureFile, JpegTakesTheFormatOfTheBmpBeforeIt) {
+// A decoded picture keeps its own colours whatever was loaded before it: after a 1-bit BMP a
+// colour photo once came out black and white, after an 8-bit one posterised in its table.
+TEST_F(PictureFile, DecodedPictureKeepsItsOwnColoursWhateverCameBefore) {
   GW_REQUIRE_CORPUS();
   const std::string jpeg = As("jpeg/testorig.jpg", "photo.jpg");
-  const TPicture decoded = LoadJpegFile(jpeg);
-
-  TPicture indexed;
-  LoadPictureFile(indexed, As("bmpsuite/g/pal8.bmp", "pal8.bmp"));
-  const std::vector<TColorTriple> table = indexed.ColorTable();
-  LoadPictureFile(indexed, jpeg);
-  EXPECT_EQ(indexed.Format(), PixelFormat::k8Bit);
-  EXPECT_EQ(indexed.Width(), decoded.Width());
-  EXPECT_EQ(indexed.Height(), decoded.Height());
-  EXPECT_EQ(indexed.ColorTable().size(), table.size());
-  for (int y = 0; y < indexed.Height(); ++y)
-    for (int x = 0; x < indexed.Width(); ++x) ASSERT_LT(indexed.Row(y)[x], table.size());
-  EXPECT_GT(test::MaxDifference(indexed, decoded), 0);
-
-  TPicture full;
-  LoadPictureFile(full, As("bmpsuite/g/rgb24.bmp", "rgb24.bmp"));
-  LoadPictureFile(full, jpeg);
-  EXPECT_EQ(full.Format(), PixelFormat::k24Bit);
-  EXPECT_EQ(test::MaxDifference(full, decoded), 0);
-
   TPicture first;
-  LoadPictureFile(first, jpeg);
+  ASSERT_TRUE(LoadPictureFile(first, jpeg));
   EXPECT_EQ(first.Format(), PixelFormat::kDevice);
-  EXPECT_EQ(test::MaxDifference(first, decoded), 0);
+  EXPECT_EQ(test::MaxDifference(first, LoadJpegFile(jpeg)), 0);
+  const std::string grey = As("jpeg/gray.jpg", "grey.jpg");
+  TPicture greyFirst;
+  ASSERT_TRUE(LoadPictureFile(greyFirst, grey));
 
-  TPicture afterRunLength;  // a run-length file is in the display's format, and stays so
-  LoadPictureFile(afterRunLength, As("bmpsuite/g/pal8rle.bmp", "rle.bmp"));
-  LoadPictureFile(afterRunLength, jpeg);
-  EXPECT_EQ(afterRunLength.Format(), PixelFormat::kDevice);
-  EXPECT_EQ(test::MaxDifference(afterRunLength, decoded), 0);
+  for (const char* before : {"bmpsuite/g/pal1.bmp", "bmpsuite/g/pal4.bmp", "bmpsuite/g/pal8.bmp",
+                             "bmpsuite/g/rgb16.bmp", "bmpsuite/g/rgb24.bmp", "bmpsuite/g/pal8rle.bmp"}) {
+    TPicture picture;
+    ASSERT_TRUE(LoadPictureFile(picture, As(before, "before.bmp")));
+    ASSERT_TRUE(LoadPictureFile(picture, jpeg));
+    EXPECT_EQ(picture.Format(), PixelFormat::kDevice) << before;
+    EXPECT_EQ(test::MaxDifference(picture, first), 0) << before;
+    ASSERT_TRUE(LoadPictureFile(picture, grey));
+    EXPECT_EQ(test::MaxDifference(picture, greyFirst), 0) << before;
+  }
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "platform/Bitmap24.h"
 #include "platform/Cp1252.h"
@@ -16,6 +19,7 @@
 #include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/Files.h"
 
 namespace gw {
 namespace {
@@ -115,6 +119,9 @@ TEST(Cp1252, RoundTripsThroughUtf8) {
 TEST(GlyphRasteriser, LiberationMonoAdvancesOneCellOfEightPixels) {
   const GlyphRasteriser font;
   EXPECT_EQ(font.FamilyName(), "Liberation Mono");
+  // Version 1.07 from its own file, whatever other versions fontconfig knows of.
+  EXPECT_EQ(font.FilePath(), kPreferredFile);
+  EXPECT_TRUE(font.FaceName().starts_with("Liberation Mono 1.07")) << font.FaceName();
   EXPECT_EQ(font.CellWidth(), 8);
   EXPECT_EQ(font.Advance(), 8);
   EXPECT_GE(font.LineHeight(), 11);
@@ -138,6 +145,8 @@ TEST(GlyphRasteriser, ReportsAStandInFontWithoutPrintingIt) {
   EXPECT_EQ(standIn.Advance(), standIn.CellWidth());
   EXPECT_FALSE(preferred.Substituted());
   EXPECT_EQ(preferred.PreferredFamily(), kPreferredFamily);
+  EXPECT_EQ(preferred.PreferredFace(), "Liberation Mono 1.07");
+  EXPECT_EQ(standIn.PreferredFace(), "Glyphweave No Such Family");
   EXPECT_EQ(FontSubstitutedText("A", "B"), "the font \"A\" is not installed; using \"B\" instead.");
 }
 
@@ -148,6 +157,7 @@ TEST(GlyphRasteriser, FontDirectoriesAloneFindTheFaceTheWholeConfigurationFinds)
   ASSERT_FALSE(whole.empty()) << "Liberation Mono is not installed";
   EXPECT_EQ(detail::FaceFromFontDirectories("Liberation Mono"), whole);
   EXPECT_EQ(GlyphRasteriser().FilePath(), whole);
+  EXPECT_EQ(whole, kPreferredFile);
   EXPECT_EQ(detail::FaceFromFontDirectories("No Such Family Anywhere"), "");
 }
 
@@ -171,6 +181,53 @@ TEST(GlyphRasteriser, AConfigurationNamedByTheEnvironmentDecides) {
   unlink(path);
   EXPECT_EQ(error, "No fixed-pitch font could be loaded for the text pane");
   EXPECT_FALSE(detail::FaceFromFontDirectories("Liberation Mono").empty());
+}
+
+// Through a configuration of the user's own, the face is looked for by its family and version:
+// found wherever fontconfig lists it, and where it is missing the nearest stands in, named.
+TEST(GlyphRasteriser, AConfigurationOfTheUsersOwnFindsTheSameFace) {
+  const std::string liberation = "/usr/share/fonts/truetype/liberation";
+  const std::string liberation2 = "/usr/share/fonts/truetype/liberation2";
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu";
+  struct Case {
+    std::vector<std::string> folders;
+    bool substituted;
+    std::string face;  // what FaceName() begins with
+  };
+  const Case cases[] = {
+      {{liberation2, dejavu, liberation}, false, "Liberation Mono 1.07"},
+      {{liberation2, dejavu}, true, "Liberation Mono 2."},
+      {{dejavu}, true, "DejaVu "},  // which of them is fontconfig's choice
+  };
+  char folder[] = "/tmp/glyphweave-fonts-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr) << std::strerror(errno);
+  const std::string config = std::string(folder) + "/fonts.conf";
+  const char* before = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = before ? before : "";
+  int run = 0;
+  for (const Case& c : cases) {
+    if (!std::all_of(c.folders.begin(), c.folders.end(),
+                     [](const std::string& f) { return access(f.c_str(), R_OK) == 0; }))
+      continue;  // CI installs them all
+    ++run;
+    std::string text = "<?xml version=\"1.0\"?>\n<fontconfig>";
+    for (const std::string& f : c.folders) text += "<dir>" + f + "</dir>";
+    text += "<cachedir>" + std::string(folder) + "/cache</cachedir></fontconfig>\n";
+    test::Write(config, text);
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    const GlyphRasteriser font;
+    EXPECT_EQ(font.Substituted(), c.substituted) << c.face;
+    EXPECT_TRUE(font.FaceName().starts_with(c.face)) << font.FaceName();
+    if (!c.substituted) {
+      EXPECT_EQ(font.FilePath(), kPreferredFile);
+    }
+  }
+  if (before)
+    setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  else
+    unsetenv("FONTCONFIG_FILE");
+  std::filesystem::remove_all(folder);
+  if (run == 0) GTEST_SKIP() << "needs the fonts of fonts-liberation, fonts-liberation2 and fonts-dejavu";
 }
 
 // The tool rasterises only its characters; each must come out as in the window's rasteriser

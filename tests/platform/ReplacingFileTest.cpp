@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/ReplacingFile.h"
+#include "tests/platform/FsyncSeam.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/Files.h"
 #include "tests/support/SmallDisk.h"
@@ -55,21 +56,28 @@ TEST_F(ReplacingFileTest, WritesThroughSymbolicLinksToTheirTarget) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> links;  // name -> what it points at
     bool targetExists;
+    std::string target = "real.txt";
   };
   const Case cases[] = {
       {"a relative link", {{"link.txt", "real.txt"}}, true},
       {"an absolute link", {{"link.txt", "ABS"}}, true},
       {"a chain of two links", {{"link.txt", "middle.txt"}, {"middle.txt", "real.txt"}}, true},
       {"a dangling link", {{"link.txt", "real.txt"}}, false},
+      // Each link's text is read from the folder of that link, not of the first one.
+      {"a chain across folders",
+       {{"link.txt", "sub/middle.txt"}, {"sub/middle.txt", "real.txt"}},
+       true,
+       "sub/real.txt"},
   };
   for (const Case& c : cases) {
     fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    if (c.targetExists) Write(At("real.txt"), kOld);
-    for (const auto& [name, to] : c.links) fs::create_symlink(to == "ABS" ? At("real.txt") : to, At(name));
+    fs::create_directories(folder_ / "sub");
+    if (c.targetExists) Write(At(c.target), kOld);
+    for (const auto& [name, to] : c.links) fs::create_symlink(to == "ABS" ? At(c.target) : to, At(name));
     ASSERT_EQ(test::ErrorOf([&] { Replace(At("link.txt"), "new"); }), "") << c.what;
-    EXPECT_EQ(Read(At("real.txt")), "new") << c.what;
+    EXPECT_EQ(Read(At(c.target)), "new") << c.what;
     for (const auto& [name, to] : c.links) EXPECT_TRUE(fs::is_symlink(At(name))) << c.what << ": " << name;
+    EXPECT_FALSE(fs::exists(At(c.target == "real.txt" ? "sub/real.txt" : "real.txt"))) << c.what;
   }
 }
 
@@ -116,6 +124,21 @@ TEST_F(ReplacingFileTest, TheTemporaryIsHiddenBesideTheTargetCloseOnExecAndNamed
     EXPECT_FALSE(IsReplacingTempName(other)) << other;
 }
 
+// The content reaches the disk before it takes the target's name: a disk that fails the sync
+// (a delayed write error, space that runs out only now) fails the Commit, and the old bytes stay.
+TEST_F(ReplacingFileTest, ASyncThatFailsKeepsTheOldBytes) {
+  const std::string kept = At("kept.txt");
+  Write(kept, kOld);
+  ReplacingFile file(kept, WriteFailed);
+  file.Write("new", 3);
+  const int temporary = file.Descriptor();
+  test::FailNextFsync(EIO);
+  EXPECT_EQ(test::ErrorOf([&] { file.Commit(); }), "write failed: " + kept + " " + std::to_string(EIO));
+  EXPECT_EQ(test::LastFailedFsync(), temporary) << "the temporary itself was not synced";
+  EXPECT_EQ(Read(kept), kOld);
+  EXPECT_EQ(Names(folder_.string()), std::vector<std::string>{"kept.txt"});
+}
+
 // Every way a replacement can fail ends with the old bytes in place and nothing beside them.
 TEST_F(ReplacingFileTest, AFailureAnywhereKeepsTheOldBytes) {
   const std::string kept = At("kept.txt");
@@ -135,12 +158,18 @@ TEST_F(ReplacingFileTest, AFailureAnywhereKeepsTheOldBytes) {
   fs::remove(At("folder"));
   nothingLost();
 
-  // A device is not replaced by a file, even by root.
-  EXPECT_EQ(test::ErrorOf([&] { ReplacingFile file("/dev/null", WriteFailed); }),
-            CannotCreateFile("/dev/null", ENOTSUP).what());
-  struct stat null {};
-  ASSERT_EQ(stat("/dev/null", &null), 0);
-  EXPECT_TRUE(S_ISCHR(null.st_mode));
+  // Neither a device nor a pipe is replaced by a file, even by root.
+  const std::string pipe = At("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& special : {std::string("/dev/null"), pipe}) {
+    EXPECT_EQ(test::ErrorOf([&] { ReplacingFile file(special, WriteFailed); }),
+              CannotCreateFile(special, ENOTSUP).what());
+    struct stat st {};
+    ASSERT_EQ(lstat(special.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) << special;
+  }
+  fs::remove(pipe);
+  nothingLost();
 
   // A full disk, then the same disk read-only.
   const auto outcome = test::InChild(test::SmallDisk(folder_.string(), 64 * 1024), [&]() -> std::string {

@@ -160,14 +160,16 @@ TEST(TextModel, DisplayColumnsAndNearestColumnWithTabs) {
   };
   for (const Case& c : {Case{0, 1, 1}, Case{0, 2, 8}, Case{0, 3, 9}, Case{1, 3, 3}})
     EXPECT_EQ(model.DisplayColumn(c.line, c.column), c.display) << c.line << ":" << c.column;
-  // Characters 10 pixels wide: the tab covers pixels 10 to 80, its middle at 45.
+  // Characters 10 pixels wide: the tab covers pixels 10 to 80, its middle at 45. A pixel exactly
+  // in a middle belongs to the right edge, with a tab as without.
   struct Near {
     std::int64_t line;
     std::int64_t x;
     std::int64_t column;
   };
-  for (const Near& c : {Near{0, -3, 0}, Near{0, 44, 1}, Near{0, 46, 2}, Near{0, 84, 2}, Near{0, 86, 3}, Near{0, 500, 3},
-                        Near{1, 14, 1}, Near{1, 16, 2}, Near{1, 500, 4}})
+  for (const Near& c :
+       {Near{0, -3, 0}, Near{0, 44, 1}, Near{0, 45, 2}, Near{0, 46, 2}, Near{0, 84, 2}, Near{0, 85, 3}, Near{0, 86, 3},
+        Near{0, 500, 3}, Near{1, 14, 1}, Near{1, 15, 2}, Near{1, 16, 2}, Near{1, 500, 4}})
     EXPECT_EQ(model.ColumnNearest(c.line, c.x, 10), c.column) << c.line << " at x " << c.x;
   EXPECT_EQ(model.WidestLine(), 9);
   model.Replace(0, 5, "");  // the line with the tab goes

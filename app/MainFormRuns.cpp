@@ -1,0 +1,88 @@
+// The main window's conversions: Convert and Live Update start a run aside on the settings of
+// the moment; the art on show stays until the run's art takes its place.
+#include <QMetaObject>
+#include <QProgressBar>
+#include <utility>
+
+#include "app/ArtRun.h"
+#include "app/MainForm.h"
+#include "app/TextPane.h"
+#include "options/OptionsForm.h"
+#include "widgets/GuardedConnect.h"
+
+namespace gw {
+
+void TMainForm::StartConversion() {
+  StopConversion();
+  const std::uint64_t id = nextRunId_++;
+  // The run reports from its own thread; the report is carried to this one, where it is
+  // taken only while the window lives (the window waits for every run before it goes).
+  auto ended = [this](std::uint64_t which) {
+    QMetaObject::invokeMethod(
+        this, [this, which] { Guard(this, [this, which] { RunEnded(which); }); }, Qt::QueuedConnection);
+  };
+  runTitle_ = pictureName_;
+  run_ = std::make_unique<ArtRun>(id, picture_, options_.CurrentSettings(), font_, *random_, Parallelism::OfMachine(),
+                                  std::move(ended));
+  runClock_.start();
+  progressTimer_.start();
+  UpdateActions();
+  emit ConversionStarted();
+}
+
+void TMainForm::StopConversion() {
+  if (!run_) return;
+  run_->RequestStop();
+  stopping_.push_back(std::move(run_));
+  progressTimer_.stop();
+  ConvertProgress->hide();
+}
+
+void TMainForm::RunEnded(std::uint64_t id) {
+  if (!run_ || run_->Id() != id) {
+    // A stopped run: nothing of it is shown, and its draws are not taken.
+    for (auto it = stopping_.begin(); it != stopping_.end(); ++it)
+      if ((*it)->Id() == id) {
+        (*it)->Join();
+        stopping_.erase(it);
+        break;
+      }
+    return;
+  }
+  const std::unique_ptr<ArtRun> run = std::move(run_);
+  run->Join();
+  progressTimer_.stop();
+  ConvertProgress->hide();
+  UpdateActions();
+  // The next run draws on from where this one left off, as if it had run in turn.
+  random_.emplace(run->RandomAfter());
+  // An error once the art has begun leaves the lines made so far on show; one before it
+  // leaves the earlier text.
+  if (run->Begun()) {
+    RichEdit1->ShowArt(run->Art());
+    artTitle_ = runTitle_;
+  }
+  if (run->Error()) Guard(this, [&] { std::rethrow_exception(run->Error()); });
+  emit ConversionEnded();
+}
+
+void TMainForm::ShowProgress() {
+  if (!run_ || runClock_.elapsed() < progressDelayMs_) return;
+  const RunControl& control = run_->Control();
+  ConvertProgress->setRange(0, std::max(1, control.LinesTotal()));
+  ConvertProgress->setValue(control.LinesDone());
+  ConvertProgress->show();
+}
+
+void TMainForm::FollowOptions() { connect(&options_, &TOptionsForm::changed, this, &TMainForm::OptionsChanged); }
+
+void TMainForm::OptionsChanged() {
+  // Quick changes in a row (a value typed digit by digit, an arrow held down) make one run.
+  if (LiveUpdate1->isChecked() && loaded_ && !liveTimer_.isActive()) liveTimer_.start();
+}
+
+void TMainForm::LiveConvert() {
+  if (LiveUpdate1->isChecked() && loaded_) StartConversion();
+}
+
+}  // namespace gw

@@ -1,0 +1,148 @@
+#include "picture/OpenPicture.h"
+
+#include <optional>
+#include <utility>
+
+#include "picture/BmpReader.h"
+#include "picture/JpegReader.h"
+#include "picture/Orientation.h"
+#include "picture/PngReader.h"
+#include "picture/WebpReader.h"
+
+namespace gw {
+
+namespace {
+
+// A picture decoded whole, as the window holds one.
+TPicture Shown(TPicture&& decoded) {
+  TPicture shown;
+  DrawDecoded(shown, std::move(decoded));
+  return shown;
+}
+
+// Rows of a picture held whole, made at the first read.
+class WholeRows {
+ public:
+  template <class Decode>
+  int Read(Decode&& decode, std::uint8_t* out, std::size_t stride, int count) {
+    if (!rows_) rows_.emplace(picture_.emplace(decode()));
+    return rows_->ReadRows(out, stride, count);
+  }
+
+ private:
+  std::optional<TPicture> picture_;
+  std::optional<PictureRows> rows_;
+};
+
+class BmpSource : public PictureSource {
+ public:
+  // BMP is stored whole, so it is read whole at once.
+  explicit BmpSource(const FileBytes& bytes) : picture_(ReadBmp(bytes.data(), bytes.size())), rows_(picture_) {}
+  PictureKind Kind() const override { return PictureKind::kBmp; }
+  int Width() const override { return picture_.Width(); }
+  int Height() const override { return picture_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override { return rows_.ReadRows(out, stride, count); }
+  TPicture TakePicture() override { return std::move(picture_); }
+
+ private:
+  TPicture picture_;
+  PictureRows rows_;
+};
+
+class JpegSource : public PictureSource {
+ public:
+  JpegSource(FileBytes bytes, bool autorotate, const Parallelism& parallelism)
+      : parallelism_(parallelism),
+        bytes_(std::move(bytes)),
+        rows_(bytes_.data(), bytes_.size()),
+        orientation_(autorotate ? JpegOrientation(bytes_.data(), bytes_.size()) : kUpright) {}
+  PictureKind Kind() const override { return PictureKind::kJpeg; }
+  int Width() const override { return SwapsSides(orientation_) ? rows_.Height() : rows_.Width(); }
+  int Height() const override { return SwapsSides(orientation_) ? rows_.Width() : rows_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    if (orientation_ == kUpright) return rows_.ReadRows(out, stride, count);
+    return whole_.Read([&] { return Decode(); }, out, stride, count);
+  }
+  // A turned picture is decoded whole before its first row can be given; the decode itself
+  // still uses both cores.
+  bool CanSplit() const override { return orientation_ == kUpright && rows_.CanSplit(); }
+  double SplitFraction() const override { return rows_.SplitFraction(); }
+  std::unique_ptr<RowSource> RowsFrom(int row) override { return rows_.RowsFrom(row); }
+  TPicture TakePicture() override { return Shown(Decode()); }
+
+ private:
+  TPicture Decode() const { return Oriented(DecodeJpeg(bytes_.data(), bytes_.size(), parallelism_), orientation_); }
+
+  const Parallelism parallelism_;
+
+  // Read whole rather than mapped: another process may shorten a file while the run reads it,
+  // which would end the tool with SIGBUS in the middle of a mapping, never an error; read
+  // bytes stay what they were. Read into large pages, it measured no dearer than the mapping
+  // on a 20-megapixel photo.
+  const FileBytes bytes_;  // the decoders read from these
+  JpegRows rows_;
+  int orientation_;
+  WholeRows whole_;
+};
+
+class PngSource : public PictureSource {
+ public:
+  explicit PngSource(FileBytes bytes) : bytes_(std::move(bytes)), decoder_(bytes_.data(), bytes_.size()) {}
+  PictureKind Kind() const override { return PictureKind::kPng; }
+  int Width() const override { return decoder_.Width(); }
+  int Height() const override { return decoder_.Height(); }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    return decoder_.ReadRows(out, stride, count);
+  }
+  TPicture TakePicture() override { return Shown(DecodePng(bytes_.data(), bytes_.size())); }
+
+ private:
+  const FileBytes bytes_;  // the decoder reads from these
+  PngRowDecoder decoder_;
+};
+
+class WebpSource : public PictureSource {
+ public:
+  explicit WebpSource(FileBytes bytes)
+      : bytes_(std::move(bytes)), header_(ReadWebpHeader(bytes_.data(), bytes_.size())) {}
+  PictureKind Kind() const override { return PictureKind::kWebp; }
+  int Width() const override { return header_.width; }
+  int Height() const override { return header_.height; }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    return whole_.Read([&] { return DecodeWebp(bytes_.data(), bytes_.size()); }, out, stride, count);
+  }
+  TPicture TakePicture() override { return Shown(DecodeWebp(bytes_.data(), bytes_.size())); }
+
+ private:
+  const FileBytes bytes_;
+  WebpHeader header_;
+  WholeRows whole_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const PictureReading& reading) {
+  const PictureKind byName = KindOfName(path);
+  if (byName == PictureKind::kNone) return nullptr;
+  return OpenPicture(ReadFileBytes(path, reading.waiting), byName, reading);
+}
+
+std::unique_ptr<PictureSource> OpenPicture(FileBytes bytes, PictureKind byName, const PictureReading& reading) {
+  const PictureKind kind = byName == PictureKind::kNone ? KindOfContent(bytes.data(), bytes.size())
+                                                        : KindToRead(byName, bytes.data(), bytes.size());
+  switch (kind) {
+    case PictureKind::kBmp:
+      return std::make_unique<BmpSource>(bytes);
+    case PictureKind::kJpeg:
+      return std::make_unique<JpegSource>(std::move(bytes), reading.autorotate, reading.parallelism);
+    case PictureKind::kPng:
+      return std::make_unique<PngSource>(std::move(bytes));
+    case PictureKind::kWebp:
+      return std::make_unique<WebpSource>(std::move(bytes));
+    case PictureKind::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace gw

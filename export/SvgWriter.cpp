@@ -22,13 +22,13 @@ class SvgWriter : public ArtWriter {
   void Begin(const ArtFrame& frame) override {
     if (!frame.font) throw std::logic_error("a vector picture needs the art's font");
     const GlyphRasteriser& font = *frame.font;
-    // The pane stretches the em to fill its cell: EmWidth pixels wide, EmHeight high. A font
-    // size is one number, so the picture's units are unequal: EmHeight / g of them to a pixel
-    // across and EmWidth / g down, which makes the em square in units and every position a
+    // The pane stretches the em to fill its cell: PixelWidth pixels wide, PixelHeight high. A font
+    // size is one number, so the picture's units are unequal: PixelHeight / g of them to a pixel
+    // across and PixelWidth / g down, which makes the em square in units and every position a
     // whole number.
-    const int g = std::gcd(font.EmWidth(), font.EmHeight());
-    unitsAcross_ = font.EmHeight() / g;
-    unitsDown_ = font.EmWidth() / g;
+    const int g = std::gcd(font.PixelWidth(), font.PixelHeight());
+    unitsAcross_ = font.PixelHeight() / g;
+    unitsDown_ = font.PixelWidth() / g;
     cell_ = std::int64_t(font.Advance()) * unitsAcross_;
     lineHeight_ = std::int64_t(font.LineHeight()) * unitsDown_;
     ascent_ = std::int64_t(font.Ascent()) * unitsDown_;
@@ -45,7 +45,7 @@ class SvgWriter : public ArtWriter {
     for (char c : font.FamilyName())
       if (c != '\'' && c != '"' && c != '&' && c != '<' && c != '>') family += c;
     Append("\"/>\n<g font-family=\"'" + family + "', monospace\" font-size=\"" +
-           std::to_string(std::int64_t(font.EmWidth()) * font.EmHeight() / g) + "\" fill=\"#");
+           std::to_string(std::int64_t(font.PixelWidth()) * font.PixelHeight() / g) + "\" fill=\"#");
     Append(look_.darkBackground ? "ffffff" : "000000");
     Append("\">\n");
   }

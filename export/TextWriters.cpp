@@ -112,13 +112,13 @@ class HtmlOutput : public ArtWriter {
     Append(escaped);
     // The pane's cell grid: its face at its em height, the em stretched to the pane's width
     // and the spacing making up the rest of each cell, one line every line height.
-    const double stretch = double(font.EmWidth()) / font.EmHeight();
-    const double spacing = font.Advance() / stretch - font.EmHeight() * font.DesignAdvance();
+    const double stretch = double(font.PixelWidth()) / font.PixelHeight();
+    const double spacing = font.Advance() / stretch - font.PixelHeight() * font.DesignAdvance();
     std::string style = "pre { font-family: \"" + CssName(font.FamilyName()) +
-                        "\", monospace; font-size: " + std::to_string(font.EmHeight()) +
+                        "\", monospace; font-size: " + std::to_string(font.PixelHeight()) +
                         "px; line-height: " + std::to_string(font.LineHeight()) +
                         "px; letter-spacing: " + Decimal(spacing) + "px; margin: 8px; ";
-    if (font.EmWidth() != font.EmHeight())
+    if (font.PixelWidth() != font.PixelHeight())
       style += "transform: scaleX(" + Decimal(stretch) + "); transform-origin: 0 0; ";
     style += "}\n";
     Append(

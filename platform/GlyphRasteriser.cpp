@@ -322,8 +322,6 @@ GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixels
   pixelWidth_ = bestWidth;
   pixelHeight_ = charHeight;
   advance_ = cellWidth_;
-  emWidth_ = bestWidth;
-  emHeight_ = charHeight;
   designAdvance_ = designAdvance;
   ascent_ = int(face->size->metrics.ascender >> 6);
   lineHeight_ = ascent_ + int((-face->size->metrics.descender) >> 6);

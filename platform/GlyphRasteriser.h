@@ -78,11 +78,6 @@ class GlyphRasteriser {
   // From the top of the line (internal leading included) down to the baseline.
   int Ascent() const { return ascent_; }
   int LineHeight() const { return lineHeight_; }
-  // The em's size in pixels: its height is the character height; its width is stretched so the
-  // hinted advance fills the cell. Drawing the face elsewhere (a page, a vector picture) at
-  // these sizes gives the pane's glyph shapes.
-  int EmWidth() const { return emWidth_; }
-  int EmHeight() const { return emHeight_; }
   // The face's own advance, a fraction of the em, before hinting.
   double DesignAdvance() const { return designAdvance_; }
   const std::string& FamilyName() const { return family_; }
@@ -91,7 +86,7 @@ class GlyphRasteriser {
   const std::string& FilePath() const { return file_; }
   // The face within its file, and the pixel sizes of the em that the glyphs are rasterised
   // at (horizontal, chosen so that they advance by one cell, and vertical), for drawing the
-  // same glyphs at other sizes (ScaledGlyphs.h).
+  // same glyphs at other sizes (ScaledGlyphs.h) and elsewhere (a page, a vector picture).
   int FaceIndex() const { return faceIndex_; }
   int PixelWidth() const { return pixelWidth_; }
   int PixelHeight() const { return pixelHeight_; }
@@ -129,8 +124,6 @@ class GlyphRasteriser {
   int advance_ = 0;
   int ascent_ = 0;
   int lineHeight_ = 0;
-  int emWidth_ = 0;
-  int emHeight_ = 0;
   double designAdvance_ = 0.6;
   std::string family_;
   std::string faceName_;

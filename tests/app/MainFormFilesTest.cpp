@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -462,17 +463,41 @@ class MainFormFilesTest : public QObject {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("scale");
     QTest::addColumn<QString>("toolFormat");
-    QTest::newRow("png") << int(ExportFormat::kPng) << 1 << "png";
-    QTest::newRow("png scaled") << int(ExportFormat::kPng) << 3 << "png";
-    QTest::newRow("svg") << int(ExportFormat::kSvg) << 1 << "svg";
-    QTest::newRow("html") << int(ExportFormat::kHtml) << 1 << "html";
-    QTest::newRow("ansi") << int(ExportFormat::kAnsi) << 1 << "ansi";
-    QTest::newRow("text") << int(ExportFormat::kCp1252) << 1 << "cp1252";
+    QTest::addColumn<QString>("family");  // View > Font... and the tool's --font; empty: the default
+    QTest::newRow("png") << int(ExportFormat::kPng) << 1 << "png"
+                         << "";
+    QTest::newRow("png scaled") << int(ExportFormat::kPng) << 3 << "png"
+                                << "";
+    QTest::newRow("svg") << int(ExportFormat::kSvg) << 1 << "svg"
+                         << "";
+    QTest::newRow("html") << int(ExportFormat::kHtml) << 1 << "html"
+                          << "";
+    QTest::newRow("ansi") << int(ExportFormat::kAnsi) << 1 << "ansi"
+                          << "";
+    QTest::newRow("text") << int(ExportFormat::kCp1252) << 1 << "cp1252"
+                          << "";
+    QTest::newRow("png in a chosen font") << int(ExportFormat::kPng) << 1 << "png"
+                                          << "DejaVu Sans Mono";
+    QTest::newRow("svg in a chosen font") << int(ExportFormat::kSvg) << 1 << "svg"
+                                          << "DejaVu Sans Mono";
+    QTest::newRow("html in a chosen font") << int(ExportFormat::kHtml) << 1 << "html"
+                                           << "DejaVu Sans Mono";
   }
   void exportMatchesTheTool() {
     QFETCH(int, format);
     QFETCH(int, scale);
     QFETCH(QString, toolFormat);
+    QFETCH(QString, family);
+    constexpr int kChosenHeight = 16;
+    if (!family.isEmpty()) {
+      if (GlyphRasteriser(kChosenHeight, 96, family.toStdString()).Substituted())
+        QSKIP(qPrintable(family + " is not installed"));
+      form->SetFont(family.toStdString(), kChosenHeight);
+    }
+    // The tests after this one meet the pane's own font again, also when this one fails.
+    const auto restore = qScopeGuard([&] {
+      if (!family.isEmpty()) form->SetFont(kPreferredFamily, kDesignedCharHeight);
+    });
     test::WriteBmp24(Path("match.bmp"), 37, 11, [](int x, int y) {
       const std::uint8_t level = (x * 3 + y * 5) % 7 < 3 ? 30 : 230;
       return std::array<std::uint8_t, 3>{std::uint8_t(level - 20 + x), level, std::uint8_t(level + 2 * y)};
@@ -491,6 +516,7 @@ class MainFormFilesTest : public QObject {
     QProcess tool;
     QStringList args{"--chars", "@ ", "-f", toolFormat, "-o", Path("tool.out"), Path("match.bmp")};
     if (scale != 1) args << "--scale" << QString::number(scale);
+    if (!family.isEmpty()) args << "--font" << family << "--font-size" << QString::number(kChosenHeight);
     tool.start(GLYPHWEAVE_CLI, args);
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 0);

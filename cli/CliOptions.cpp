@@ -279,7 +279,7 @@ std::string UsageText() {
          "                        picture's proportions. A picture narrower than COLS pixels is\n"
          "                        not enlarged: it keeps one character per pixel\n"
          "      --height ROWS     exactly ROWS lines, likewise (both: each sets its own side); a\n"
-         "                        picture of fewer rows is not enlarged"
+         "                        picture of fewer rows is not enlarged\n"
          "      --cell-aspect R   a character cell's height over its width, for keeping the\n"
          "                        proportions (default 2, a terminal's; the window's is 1.375)\n"
          "      --hshrink P       horizontal shrink ratio, whole percent 1..100 (default 100)\n"

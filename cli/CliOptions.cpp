@@ -273,7 +273,7 @@ std::string UsageText() {
          "                        ansi: UTF-8 with 24-bit terminal colours\n"
          "                        html: a standalone HTML page in colour\n"
          "                        png: an image of the text as the window draws it, in colour\n"
-         "                        svg: a vector picture of the same, in the window's font\n"
+         "                        svg: a vector picture of the same, in the same font\n"
          "      --scale N         png: each pixel N x N, 1..16 (default 1)\n"
          "      --width COLS      exactly COLS characters a line; the number of lines keeps the\n"
          "                        picture's proportions. A picture narrower than COLS pixels is\n"

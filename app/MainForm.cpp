@@ -47,6 +47,7 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
 
   GuardedConnect(LoadPicture1, &QAction::triggered, this, &TMainForm::LoadPicture1Click);
   GuardedConnect(SaveText1, &QAction::triggered, this, &TMainForm::SaveText1Click);
+  GuardedConnect(Export1, &QAction::triggered, this, &TMainForm::Export1Click);
   GuardedConnect(Options1, &QAction::triggered, this, &TMainForm::Options1Click);
   GuardedConnect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
   GuardedConnect(About1, &QAction::triggered, this, &TMainForm::About1Click);
@@ -90,7 +91,8 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
                                                     {ZoomIn1, "ZoomIn1"},
                                                     {ZoomOut1, "ZoomOut1"},
                                                     {ActualSize1, "ActualSize1"},
-                                                    {ConvertProgress, "ConvertProgress"}};
+                                                    {ConvertProgress, "ConvertProgress"},
+                                                    {Export1, "Export1"}};
   for (const auto& [component, name] : names) component->setObjectName(name);
   setObjectName("MainForm");
 
@@ -108,6 +110,8 @@ void TMainForm::BuildMenu() {
   File1 = MainMenu1->addMenu("File");
   LoadPicture1 = File1->addAction("Load Picture");
   SaveText1 = File1->addAction("Save Text");
+  Export1 = File1->addAction("Export...");
+  SetAcceleratorLetter(Export1, QChar('P'));
   Options1 = File1->addAction("Options");
   N1 = File1->addSeparator();
   Exit1 = File1->addAction("Exit");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convert/ConvertRun.h"
+#include "export/ArtWriter.h"
 #include "picture/Picture.h"
 #include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
@@ -57,6 +58,7 @@ class TMainForm : public TForm {
   QMenu* File1;
   QAction* LoadPicture1;
   QAction* SaveText1;
+  QAction* Export1;
   QAction* Options1;
   QAction* N1;
   QAction* Exit1;
@@ -86,6 +88,7 @@ class TMainForm : public TForm {
   void Exit1Click();
   void LoadPicture1Click();
   void SaveText1Click();
+  void Export1Click();
   void ConvertButtonClick();
   void LiveUpdate1Click();
   void FitPicture1Click();
@@ -97,6 +100,9 @@ class TMainForm : public TForm {
   // The commands' work once a file name is known.
   void LoadPicture(const QString& path);
   void SaveText(const QString& path);
+  // The pane's art in a format, drawn `scale` times its size where it is an image; a text
+  // file is what Save Text writes.
+  void ExportArt(const QString& path, ExportFormat format, int scale = 1);
   // The pane's font from now on, and the one the next conversion measures with: the
   // fixed-pitch family at a character height of `charHeight` pixels. A font that cannot be
   // made is an error, and the font stays as it was.
@@ -116,6 +122,12 @@ class TMainForm : public TForm {
   // means the user cancelled.
   std::function<std::optional<QString>()> AskPictureFile;
   std::function<std::optional<QString>()> AskTextFile;
+  struct ExportChoice {
+    QString path;
+    ExportFormat format = ExportFormat::kPng;
+    int scale = 1;
+  };
+  std::function<std::optional<ExportChoice>()> AskExportFile;
   // Where Font... gets its choice: the font dialog, unless replaced.
   std::function<std::optional<FontChoice>()> AskFont;
 
@@ -154,6 +166,7 @@ class TMainForm : public TForm {
   void UpdateActions();
   std::optional<QString> RunPictureDialog();
   std::optional<QString> RunSaveDialog();
+  std::optional<ExportChoice> RunExportDialog();
   void BuildViewMenu();
   // Conversions run aside, one whose art is to be shown at a time: starting one stops the one
   // before, which ends on its own thread and is let go of when it says so.
@@ -175,6 +188,14 @@ class TMainForm : public TForm {
   std::optional<Random> random_;
   TOpenPictureDialog* pictureDialog_ = nullptr;
   QString lastTextName_;
+  QString lastExportName_;
+  int lastExportScale_ = 1;
+  // The picture's file name, the one the running conversion converts and the one the art on
+  // show was converted from: an exported page or picture is titled with it, as the tool titles
+  // its output.
+  QString pictureName_;
+  QString runTitle_;
+  QString artTitle_;
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
   std::unique_ptr<ArtRun> run_;

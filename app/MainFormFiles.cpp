@@ -52,6 +52,7 @@ void TMainForm::LoadPicture(const QString& path) {
   if (LoadPictureFile(*next, NativePath(path), reading)) {
     picture_ = std::move(next);
     shrunk_.reset();  // of the picture that went
+    pictureName_ = QFileInfo(path).fileName();
   }
   ShowPicture();
   CenterImage();

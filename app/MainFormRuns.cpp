@@ -21,6 +21,7 @@ void TMainForm::StartConversion() {
     QMetaObject::invokeMethod(
         this, [this, which] { Guard(this, [this, which] { RunEnded(which); }); }, Qt::QueuedConnection);
   };
+  runTitle_ = pictureName_;
   run_ = std::make_unique<ArtRun>(id, picture_, options_.CurrentSettings(), font_, *random_, Parallelism::OfMachine(),
                                   std::move(ended), shrunk_);
   runClock_.start();
@@ -58,7 +59,10 @@ void TMainForm::RunEnded(std::uint64_t id) {
   if (run->Shrunk()) shrunk_ = run->Shrunk();
   // An error once the art has begun leaves the lines made so far on show; one before it
   // leaves the earlier text.
-  if (run->Begun()) RichEdit1->ShowArt(run->Art());
+  if (run->Begun()) {
+    RichEdit1->ShowArt(run->Art());
+    artTitle_ = runTitle_;
+  }
   if (run->Error()) Guard(this, [&] { std::rethrow_exception(run->Error()); });
   emit ConversionEnded();
 }

@@ -53,7 +53,9 @@ OutputFormat ParseFormat(const std::string& text) {
   if (text == "cp1252") return OutputFormat::kCp1252;
   if (text == "ansi") return OutputFormat::kAnsi;
   if (text == "html") return OutputFormat::kHtml;
-  throw UsageError("--format: unknown format '" + text + "' (text, cp1252, ansi or html)");
+  if (text == "png") return OutputFormat::kPng;
+  if (text == "svg") return OutputFormat::kSvg;
+  throw UsageError("--format: unknown format '" + text + "' (text, cp1252, ansi, html, png or svg)");
 }
 
 // A bound on the output: a picture has at most this many pixels a side, and so the text at
@@ -79,10 +81,10 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 }
 
 // The options, for suggestions; the short forms are -o, -f and -h.
-constexpr std::string_view kLongOptions[] = {"--output",        "--format",   "--width",  "--height",   "--cell-aspect",
-                                             "--hshrink",       "--vshrink",  "--invert", "--contrast", "--chars",
-                                             "--seed",          "--table",    "--help",   "--version",  "--threads",
-                                             "--no-autorotate", "--coverage", "--dither", "--font",     "--font-size"};
+constexpr std::string_view kLongOptions[] = {
+    "--output",  "--format",        "--width",    "--height", "--cell-aspect", "--hshrink",   "--vshrink",
+    "--invert",  "--contrast",      "--chars",    "--seed",   "--table",       "--help",      "--version",
+    "--threads", "--no-autorotate", "--coverage", "--dither", "--font",        "--font-size", "--scale"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -223,6 +225,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.fontSize = ParsePercent(name, value(), kCharHeightRange);
     } else if (name == "--threads") {
       o.threads = ParsePercent(name, value(), kThreadsRange);
+    } else if (name == "--scale") {
+      o.scale = ParsePercent(name, value(), {1, kMaxPngScale});
     } else if (name == "--table") {
       flag();
       o.table = true;
@@ -237,6 +241,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return o;
+  if (o.scale && o.format != OutputFormat::kPng) throw UsageError("--scale is for -f png only");
   if (o.size.columns && o.size.horizontalGiven)
     throw UsageError("--width and --hshrink both set the width: give one of them");
   if (o.size.rows && o.size.verticalGiven)
@@ -267,6 +272,9 @@ std::string UsageText() {
          "                        cp1252: Windows-1252, CR LF after every line\n"
          "                        ansi: UTF-8 with 24-bit terminal colours\n"
          "                        html: a standalone HTML page in colour\n"
+         "                        png: an image of the text as the window draws it, in colour\n"
+         "                        svg: a vector picture of the same, in the same font\n"
+         "      --scale N         png: each pixel N x N, 1..16 (default 1)\n"
          "      --width COLS      exactly COLS characters a line; the number of lines keeps the\n"
          "                        picture's proportions. A picture narrower than COLS pixels is\n"
          "                        not enlarged: it keeps one character per pixel\n"
@@ -278,7 +286,8 @@ std::string UsageText() {
          "      --vshrink P       vertical shrink ratio, whole percent 1..100 (default 100)\n"
          "      --contrast P      increase grey-level contrast by P percent, 0..100 (default 0)\n"
          "      --invert          light text on a dark background: the character for grey g is\n"
-         "                        the one for 255 - g (colours stay as they are)\n"
+         "                        the one for 255 - g (colours stay as they are); html, png\n"
+         "                        and svg are drawn on black\n"
          "      --no-autorotate   convert a JPEG as it is stored, ignoring its EXIF orientation\n"
          "      --coverage TABLE  how the characters' brightness is measured: design (default),\n"
          "                        black pixels of the whole text drawn at once; grey, each\n"
@@ -307,6 +316,8 @@ std::string UsageText() {
          "  glyphweave-cli --width 120 -o art.txt photo.jpg a file 120 characters wide\n"
          "  glyphweave-cli -f html --width 200 -o art.html photo.jpg\n"
          "                                                  a web page\n"
+         "  glyphweave-cli -f png --width 160 -o art.png photo.jpg\n"
+         "                                                  an image of the art\n"
          "  curl -s https://example.org/a.png | glyphweave-cli --height 40 -\n"
          "                                                  from standard input\n"
          "\n"

@@ -9,10 +9,11 @@
 
 #include "cli/OutputSize.h"
 #include "convert/Settings.h"
+#include "export/ArtWriter.h"
 
 namespace gw::cli {
 
-enum class OutputFormat { kText, kCp1252, kAnsi, kHtml };
+using OutputFormat = ExportFormat;
 
 struct CliOptions {
   std::string picture;  // the picture file, as given; "-" for standard input
@@ -22,6 +23,7 @@ struct CliOptions {
   OutputSize size;  // --width, --height, --cell-aspect; which ratios were given
   // How many cores a run may use: 1 keeps it on one; the machine's, unless given.
   int threads = 0;
+  int scale = 0;           // --scale of a PNG image; 0 when not given
   bool autorotate = true;  // --no-autorotate clears it
   std::optional<std::uint64_t> seed;
   // --font and --font-size: the fixed-pitch family (empty: the text pane's own) and the

@@ -14,6 +14,7 @@
 #include "convert/ConvertRun.h"
 #include "platform/Error.h"
 #include "platform/GlyphRasteriser.h"
+#include "text/TextModel.h"
 
 namespace gw::cli {
 
@@ -44,28 +45,40 @@ const GlyphRasteriser& MakeFont(std::optional<GlyphRasteriser>& font, const std:
 
 class OutputSink : public LineSink {
  public:
-  OutputSink(TextOutput& out, std::string title) : out_(out), title_(std::move(title)) {}
-  void Begin(int, int, bool) override { out_.Begin(title_); }
+  OutputSink(ArtWriter& out, ArtFrame frame, const std::optional<GlyphRasteriser>& font, bool tabs)
+      : out_(out), frame_(std::move(frame)), font_(font), tabs_(tabs) {}
+  void Begin(int width, int height, bool) override {
+    // A tab reaches the next tab stop: with tabs among the characters a line may be up to that
+    // many cells wider than it has characters.
+    frame_.columns = tabs_ ? std::int64_t(width) * TextModel::kTabWidth : width;
+    frame_.lines = height;
+    frame_.font = &*font_;
+    out_.Begin(frame_);
+  }
   void Line(std::string_view chars, const TColor* colours) override { out_.Line(chars, colours); }
   void End() override { out_.End(); }
 
  private:
-  TextOutput& out_;
-  std::string title_;
+  ArtWriter& out_;
+  ArtFrame frame_;
+  const std::optional<GlyphRasteriser>& font_;
+  bool tabs_;
 };
 
 }  // namespace
 
-void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out) {
+void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, ArtWriter& out) {
   const auto source = OpenPicture(path, run.autorotate, run.parallelism);
   Settings settings = run.values;
   if (run.size.Bounds()) FitToSize(settings, run.size, source->Width(), source->Height());
   settings.colour = out.NeedsColour();
   settings = settings.Clamped();
-  OutputSink sink(out, path == kStandardInput ? "" : FileNameOf(path));
   // Loaded only when the table is built, while the first rows are decoded; only the characters
   // that are measured are rasterised.
   std::optional<GlyphRasteriser> font;
+  ArtFrame frame;
+  frame.title = path == kStandardInput ? "" : FileNameOf(path);
+  OutputSink sink(out, std::move(frame), font, settings.availableCharacters.find('\t') != std::string::npos);
   ConvertRows(*source, settings,
               [&]() -> const GlyphRasteriser& {
                 return MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/OutputSize.h"
-#include "cli/TextOutput.h"
 #include "convert/Settings.h"
+#include "export/ArtWriter.h"
 #include "platform/Concurrency.h"
 #include "platform/Random.h"
 
@@ -29,7 +29,7 @@ struct RunParameters {
 // Gives the same lines, characters and colours as the window's run on the same picture,
 // settings and random sequence; errors are those of loading the picture and of that run. The
 // output format decides the colour.
-void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, TextOutput& out);
+void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, ArtWriter& out);
 
 // The character table of `chars` in the chosen coverage, one line per entry: index, the byte
 // as two hex digits, the ink (black pixels; for grey, the sum of the anti-aliased cover, 255 a

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "export/ArtWriter.h"
 #include "platform/ReplacingFile.h"
 
 namespace gw::cli {
 
-class OutputTarget {
+class OutputTarget : public ByteOutput {
  public:
   // An empty path means standard output. A device or a pipe is opened here, and opening a pipe
   // waits until something reads it; a file is only looked at, its temporary made by
@@ -23,7 +24,7 @@ class OutputTarget {
   // off, while the wait for a reader can still be ended by one. Fails with "Cannot create
   // file ..." when a device or pipe cannot be opened.
   explicit OutputTarget(const std::string& path);
-  ~OutputTarget();  // without Commit, the temporary file goes and the target stays untouched
+  ~OutputTarget() override;  // without Commit, the temporary file goes and the target stays untouched
   OutputTarget(const OutputTarget&) = delete;
   OutputTarget& operator=(const OutputTarget&) = delete;
 
@@ -32,7 +33,7 @@ class OutputTarget {
   // written (a missing folder, a folder as target, no right to write).
   const std::string& MakeTemporary();
 
-  void Write(const char* data, std::size_t size);
+  void Write(const char* data, std::size_t size) override;
   // The temporary file beside the target, while there is one.
   const std::string& TempPath() const { return file_ ? file_->TempPath() : none_; }
   // Makes the text visible at the target; throws when that fails.

@@ -11,7 +11,6 @@
 #include "cli/OutputTarget.h"
 #include "cli/PictureSource.h"
 #include "cli/Terminal.h"
-#include "cli/TextOutput.h"
 #include "platform/Error.h"
 #include "platform/Random.h"
 
@@ -32,7 +31,7 @@ int Run(const gw::cli::CliOptions& o) {
     target.Write(text.data(), text.size());
   } else {
     gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
-    const auto out = MakeTextOutput(o.format, target);
+    const auto out = gw::MakeArtWriter(o.format, target, {o.values.invert, std::max(o.scale, 1)});
     const gw::Parallelism parallelism =
         o.threads == 0 ? gw::Parallelism::OfMachine() : gw::Parallelism{std::min(o.threads, 2)};
     ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism, o.autorotate, o.fontFamily, o.fontSize},
@@ -49,6 +48,8 @@ void UseTerminals(gw::cli::CliOptions& o) {
   using namespace gw::cli;
   if (o.picture == kStandardInput && StandardInputIsTerminal())
     throw UsageError("standard input is a terminal: pipe a picture into '-' or name a file");
+  if (o.format == OutputFormat::kPng && o.output.empty() && StandardOutputIsTerminal())
+    throw UsageError("a PNG image cannot be shown in a terminal: write it to a file with -o FILE");
   const bool sized = o.size.Bounds() || o.size.horizontalGiven || o.size.verticalGiven;
   if (!o.table && !sized && o.output.empty() && StandardOutputIsTerminal()) {
     o.size.columns = TerminalColumns();

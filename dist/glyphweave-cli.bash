@@ -8,7 +8,7 @@ _glyphweave_cli() {
       if declare -F _filedir >/dev/null; then _filedir; else COMPREPLY=($(compgen -f -- "$cur")); fi
       return ;;
     -f|--format)
-      COMPREPLY=($(compgen -W 'text cp1252 ansi html' -- "$cur"))
+      COMPREPLY=($(compgen -W 'text cp1252 ansi html png svg' -- "$cur"))
       return ;;
     --font)
       # The installed fixed-pitch families, each as one word for the shell.
@@ -16,13 +16,13 @@ _glyphweave_cli() {
       COMPREPLY=($(compgen -W "$(fc-list :spacing=mono family 2>/dev/null | cut -d, -f1 | sort -u)" -- "$cur"))
       COMPREPLY=("${COMPREPLY[@]// /\\ }")
       return ;;
-    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads|--font-size)
+    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads|--font-size|--scale)
       return ;;  # a value of the user's own
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
                               --contrast --invert --no-autorotate --coverage --dither --chars --font --font-size
-                              --seed --threads --table -h --help --version -' -- "$cur"))
+                              --seed --threads --scale --table -h --help --version -' -- "$cur"))
     return
   fi
   if declare -F _filedir >/dev/null; then

@@ -68,6 +68,10 @@ Error PngError(const std::string& reason) { return Error(Format(msg::kPngError, 
 
 Error WebpError(const std::string& reason) { return Error(Format(msg::kWebpError, {reason})); }
 
+Error ImageTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxSide) {
+  return Error(Format(msg::kImageTooLarge, {std::to_string(width), std::to_string(height), std::to_string(maxSide)}));
+}
+
 std::string MessageBoxText(const std::string& text) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) return text + ".";
   return text;

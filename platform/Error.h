@@ -2,6 +2,7 @@
 // the user is shown; the texts live in the table below and nowhere else.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,10 @@ inline constexpr const char* kOutOfMemory = "Out of memory";
 inline constexpr const char* kFontEngineFailed = "The font engine could not be started";
 inline constexpr const char* kNoFixedPitchFont = "No fixed-pitch font could be loaded for the text pane";
 inline constexpr const char* kFontCellTooNarrow = "The font \"%s\" cannot be drawn with characters %d pixels wide";
+// Exporting the art as an image.
+inline constexpr const char* kNothingToDraw = "There is no text to draw: the image would be empty";
+inline constexpr const char* kImageTooLarge =
+    "The image would be %s x %s pixels; a PNG image can be at most %s pixels wide and high";
 // Not an error: a notice the program and the tool show as they see fit.
 inline constexpr const char* kFontSubstituted = "the font \"%s\" is not installed; using \"%s\" instead.";
 inline constexpr const char* kFontNotInstalled = "No fixed-pitch font \"%s\" is installed";
@@ -65,6 +70,7 @@ std::string FontSubstitutedText(const std::string& wanted, const std::string& us
 std::string ErrorText(const std::exception& e);
 Error PngError(const std::string& reason);
 Error WebpError(const std::string& reason);
+Error ImageTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxSide);
 
 // What the message box shows for an error text: a full stop is added when the text's
 // last character sorts after ".".

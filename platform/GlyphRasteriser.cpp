@@ -332,6 +332,7 @@ GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixels
   pixelWidth_ = bestWidth;
   pixelHeight_ = charHeight;
   advance_ = cellWidth_;
+  designAdvance_ = designAdvance;
   ascent_ = int(face->size->metrics.ascender >> 6);
   lineHeight_ = ascent_ + int((-face->size->metrics.descender) >> 6);
 

@@ -78,13 +78,15 @@ class GlyphRasteriser {
   // From the top of the line (internal leading included) down to the baseline.
   int Ascent() const { return ascent_; }
   int LineHeight() const { return lineHeight_; }
+  // The face's own advance, a fraction of the em, before hinting.
+  double DesignAdvance() const { return designAdvance_; }
   const std::string& FamilyName() const { return family_; }
   // The family and the version the face names itself with ("Liberation Mono 1.07.4").
   const std::string& FaceName() const { return faceName_; }
   const std::string& FilePath() const { return file_; }
   // The face within its file, and the pixel sizes of the em that the glyphs are rasterised
   // at (horizontal, chosen so that they advance by one cell, and vertical), for drawing the
-  // same glyphs at other sizes (ScaledGlyphs.h).
+  // same glyphs at other sizes (ScaledGlyphs.h) and elsewhere (a page, a vector picture).
   int FaceIndex() const { return faceIndex_; }
   int PixelWidth() const { return pixelWidth_; }
   int PixelHeight() const { return pixelHeight_; }
@@ -98,6 +100,8 @@ class GlyphRasteriser {
 
   // The glyph of a Windows-1252 byte.
   const GlyphMask& Glyph(std::uint8_t byte) const;
+  // Whether Glyph(byte) is there to be drawn.
+  bool HasGlyph(std::uint8_t byte) const { return rasterised_[byte]; }
 
   // The anti-aliased glyph of a Windows-1252 byte, hinted like the monochrome one and at the
   // same size. A rasteriser of every byte has them all; one of some bytes only where it was
@@ -120,6 +124,7 @@ class GlyphRasteriser {
   int advance_ = 0;
   int ascent_ = 0;
   int lineHeight_ = 0;
+  double designAdvance_ = 0.6;
   std::string family_;
   std::string faceName_;
   std::string file_;

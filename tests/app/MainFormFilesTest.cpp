@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -453,6 +455,89 @@ class MainFormFilesTest : public QObject {
       QTRY_COMPARE(form->Picture().Width(), 13);
     });
     QCOMPARE(box.text, QString());
+  }
+
+  // The same art exported by the window and written by the tool: byte for byte the same file.
+  // Only "@" and " " are available, so no pixel is a random choice and both make the same art.
+  void exportMatchesTheTool_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("toolFormat");
+    QTest::addColumn<QString>("family");  // View > Font... and the tool's --font; empty: the default
+    QTest::newRow("png") << int(ExportFormat::kPng) << 1 << "png"
+                         << "";
+    QTest::newRow("png scaled") << int(ExportFormat::kPng) << 3 << "png"
+                                << "";
+    QTest::newRow("svg") << int(ExportFormat::kSvg) << 1 << "svg"
+                         << "";
+    QTest::newRow("html") << int(ExportFormat::kHtml) << 1 << "html"
+                          << "";
+    QTest::newRow("ansi") << int(ExportFormat::kAnsi) << 1 << "ansi"
+                          << "";
+    QTest::newRow("text") << int(ExportFormat::kCp1252) << 1 << "cp1252"
+                          << "";
+    QTest::newRow("png in a chosen font") << int(ExportFormat::kPng) << 1 << "png"
+                                          << "DejaVu Sans Mono";
+    QTest::newRow("svg in a chosen font") << int(ExportFormat::kSvg) << 1 << "svg"
+                                          << "DejaVu Sans Mono";
+    QTest::newRow("html in a chosen font") << int(ExportFormat::kHtml) << 1 << "html"
+                                           << "DejaVu Sans Mono";
+  }
+  void exportMatchesTheTool() {
+    QFETCH(int, format);
+    QFETCH(int, scale);
+    QFETCH(QString, toolFormat);
+    QFETCH(QString, family);
+    constexpr int kChosenHeight = 16;
+    if (!family.isEmpty()) {
+      if (GlyphRasteriser(kChosenHeight, 96, family.toStdString()).Substituted())
+        QSKIP(qPrintable(family + " is not installed"));
+      form->SetFont(family.toStdString(), kChosenHeight);
+    }
+    // The tests after this one meet the pane's own font again, also when this one fails.
+    const auto restore = qScopeGuard([&] {
+      if (!family.isEmpty()) form->SetFont(kPreferredFamily, kDesignedCharHeight);
+    });
+    test::WriteBmp24(Path("match.bmp"), 37, 11, [](int x, int y) {
+      const std::uint8_t level = (x * 3 + y * 5) % 7 < 3 ? 30 : 230;
+      return std::array<std::uint8_t, 3>{std::uint8_t(level - 20 + x), level, std::uint8_t(level + 2 * y)};
+    });
+    form->LoadPicture(Path("match.bmp"));
+    OptionsForm->SetAvailableCharacters("@ ");
+    OptionsForm->CheckBox1->setChecked(true);
+    QVERIFY(!test::ConvertAndWait(form).shown);
+
+    const QString exported = Path("window.out");
+    form->AskExportFile = [&] { return TMainForm::ExportChoice{exported, ExportFormat(format), scale}; };
+    const test::BoxReader box = test::ReadBox([this] { form->Export1->trigger(); });
+    form->AskExportFile = nullptr;
+    QVERIFY2(!box.shown, qPrintable(box.text));
+
+    QProcess tool;
+    QStringList args{"--chars", "@ ", "-f", toolFormat, "-o", Path("tool.out"), Path("match.bmp")};
+    if (scale != 1) args << "--scale" << QString::number(scale);
+    if (!family.isEmpty()) args << "--font" << family << "--font-size" << QString::number(kChosenHeight);
+    tool.start(GLYPHWEAVE_CLI, args);
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QByteArray window = ReadAll(exported);
+    QVERIFY(window.size() > 100);
+    QVERIFY(window == ReadAll(Path("tool.out")));
+  }
+
+  // A failed export (an image too large) shows why and leaves the old file as it was.
+  void failedExportKeepsTheOldFile() {
+    form->RichEdit1->Clear();
+    const GlyphRasteriser font;
+    form->RichEdit1->AppendLine(std::string(std::size_t(kMaxPngSide / font.Advance() / 2 + 1), '@'));
+    WriteAll(Path("keep.png"), "old bytes");
+    form->AskExportFile = [&] { return TMainForm::ExportChoice{Path("keep.png"), ExportFormat::kPng, 2}; };
+    const test::BoxReader box = test::ReadBox([this] { form->Export1->trigger(); });
+    form->AskExportFile = nullptr;
+    QVERIFY(box.shown);
+    QVERIFY2(box.text.startsWith("The image would be "), qPrintable(box.text));
+    QCOMPARE(ReadAll(Path("keep.png")), QByteArray("old bytes"));
+    QCOMPARE(QDir(dir.path()).entryList({".keep.png*"}, QDir::Hidden | QDir::Files), QStringList());
   }
 
   void colouredConversionOfAPhoto() {

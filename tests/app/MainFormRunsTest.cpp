@@ -295,7 +295,7 @@ class MainFormRunsTest : public QObject {
              QStringList({"&Live Update", "&Fit Picture", "Fo&nt...", "-", "Zoom &In", "Zoom &Out", "&Actual Size"}));
     QStringList file;
     for (QAction* item : form->File1->actions()) file << (item->isSeparator() ? "-" : item->text());
-    QCOMPARE(file, QStringList({"&Load Picture", "&Save Text", "&Options", "-", "&Exit"}));
+    QCOMPARE(file, QStringList({"&Load Picture", "&Save Text", "Ex&port...", "&Options", "-", "&Exit"}));
     for (QAction* check : {form->LiveUpdate1, form->FitPicture1}) {
       QVERIFY(check->isCheckable());
       QVERIFY(!check->isChecked());

@@ -80,7 +80,7 @@ class MainFormTest : public QObject {
     QCOMPARE(form->Help1->menuAction()->text(), QString("&Help"));
     QStringList items;
     for (QAction* action : form->File1->actions()) items << (action->isSeparator() ? "-" : action->text());
-    QCOMPARE(items, (QStringList{"&Load Picture", "&Save Text", "&Options", "-", "&Exit"}));
+    QCOMPARE(items, (QStringList{"&Load Picture", "&Save Text", "Ex&port...", "&Options", "-", "&Exit"}));
     QCOMPARE(form->About1->text(), QString("&About"));
     for (QAction* action : form->File1->actions()) QVERIFY(action->shortcut().isEmpty());
   }

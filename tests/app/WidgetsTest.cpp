@@ -188,6 +188,8 @@ class WidgetsTest : public QObject {
                                                           "Zoom &In",     "Zoom &Out",    "&Actual Size"};
     QTest::newRow("a chosen letter is not taken before it")
         << QStringList{"Open", "Other"} << ".O" << QStringList{"O&pen", "&Other"};
+    QTest::newRow("export's letter after Save Text")
+        << QStringList{"Save Text", "Export...", "Exit"} << ".P." << QStringList{"&Save Text", "Ex&port...", "&Exit"};
     QTest::newRow("other case where the letter's own is missing") << QStringList{"Font"} << "N" << QStringList{"Fo&nt"};
   }
   void chosenAcceleratorLetters() {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <regex>
 #include <sstream>
+#include <string>
 
 #include "convert/CharTable.h"
 #include "convert/Settings.h"
@@ -136,44 +138,18 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.starts_with("Usage: glyphweave-cli [OPTIONS] PICTURE\n")) << r.out;
     EXPECT_EQ(r.err, "");
-    // Every option is listed, examples show it in use, and PNG's transparency is explained.
-    for (const char* shown : {"--output",
-                              "--format",
-                              "--width",
-                              "--height",
-                              "--cell-aspect",
-                              "--hshrink",
-                              "--vshrink",
-                              "--contrast",
-                              "--invert",
-                              "--chars",
-                              "--seed",
-                              "--table",
-                              "--help",
-                              "--version",
-                              "--coverage",
-                              "--dither",
-                              "not enlarged",
-                              "\nExamples:\n",
-                              "  glyphweave-cli photo.jpg ",
-                              "| glyphweave-cli",
-                              "onto white",
-                              "Exit status"})
-      EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
-    // Each option's entry begins a line of its own, rather than running on from the one before.
-    for (const char* option : {"--output", "--format", "--width", "--height", "--cell-aspect", "--hshrink", "--vshrink",
-                               "--contrast", "--invert", "--no-autorotate", "--coverage", "--dither", "--chars",
-                               "--seed", "--table", "--threads", "--font", "--font-size"}) {
-      bool begins = false;
-      std::istringstream lines(r.out);
-      for (std::string line; !begins && std::getline(lines, line);) {
-        const std::string entry = line.substr(std::min(line.find_first_not_of(' '), line.size()));
-        begins = entry.starts_with(std::string(option) + " ") ||
-                 (entry.size() > 4 && entry[0] == '-' && entry.substr(2, 2) == ", " &&
-                  entry.substr(4).starts_with(std::string(option) + " "));
-      }
-      EXPECT_TRUE(begins) << option;
+    // Every option is listed at the start of its own line, where a reader looks for it.
+    for (const char* option :
+         {"--output",    "--format", "--width",         "--height",   "--cell-aspect", "--hshrink", "--vshrink",
+          "--contrast",  "--invert", "--no-autorotate", "--coverage", "--dither",      "--chars",   "--font",
+          "--font-size", "--seed",   "--threads",       "--scale",    "--table",       "--help",    "--version"}) {
+      const std::regex line(std::string("\n  (-[a-z], |    )") + option + "[ \n]");
+      EXPECT_TRUE(std::regex_search(r.out, line)) << option;
     }
+    // Examples show it in use, and PNG's transparency is explained.
+    for (const char* shown : {"not enlarged", "\nExamples:\n", "  glyphweave-cli photo.jpg ", "| glyphweave-cli",
+                              "onto white", "Exit status"})
+      EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
   }
   const CliResult v = RunCli({"--version"});
   EXPECT_EQ(v.status, 0);

@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#include "export/ArtWriter.h"
+#include "picture/PngReader.h"
+#include "platform/Error.h"
+#include "platform/GlyphRasteriser.h"
 #include "tests/cli/CliRunner.h"
 
 namespace gw::test {
@@ -213,6 +217,55 @@ TEST_F(OutputFile, StandardOutputGetsNothingFromAFailedRun) {
   lstat(link.c_str(), &st);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadFile(existing).substr(0, 5), "@@@@@");
+}
+
+}  // namespace
+}  // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// An image: written whole through the same replacing file, or refused with the old file kept.
+TEST_F(OutputFile, AnImageIsWrittenWholeOrRefusedKeepingTheOldFile) {
+  const GlyphRasteriser font;
+  const std::string image = dir.File("kept.txt");
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string message;  // what standard error holds; "" for a run that writes
+  };
+  const std::string wide = inputs.File("wide.bmp");
+  const int columns = int(kMaxPngSide / (font.Advance() * 16)) + 1;
+  WriteBmp(wide, columns, 1, std::vector<Rgb>(std::size_t(columns), Rgb{0, 0, 0}));
+  const Case cases[] = {
+      {{"-f", "png", picture}, 0, ""},
+      {{"-f", "png", "--scale", "3", picture}, 0, ""},
+      {{"-f", "png", "--scale", "16", wide},
+       1,
+       MessageBoxText(
+           ImageTooLarge(std::int64_t(columns) * font.Advance() * 16, font.LineHeight() * 16, kMaxPngSide).what())},
+      {{"-f", "png", "--chars", "  ", picture}, 1, "Invalid floating point operation"},
+      {{"-f", "png", "--scale", "17", picture}, 2, "--scale: 17 is out of range 1..16"},
+      {{"-f", "html", "--scale", "2", picture}, 2, "--scale is for -f png only"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(image, kGood);
+    std::vector<std::string> args = c.options;
+    args.insert(args.begin(), {"--seed", "5", "-o", image});
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    ExpectOnlyTheExistingFile();
+    if (c.status != 0) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      EXPECT_EQ(ReadFile(image), kGood);
+      continue;
+    }
+    const std::string bytes = ReadFile(image);
+    const TPicture png = DecodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const int scale = c.options.size() > 3 ? 3 : 1;
+    EXPECT_EQ(png.Width(), 64 * font.Advance() * scale);
+    EXPECT_EQ(png.Height(), 48 * font.LineHeight() * scale);
+  }
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include <thread>
 #include <utility>
 
+#include "cli/CliOptions.h"
 #include "cli/Conversion.h"
 #include "cli/OutputTarget.h"
 #include "cli/PictureSource.h"
-#include "cli/TextOutput.h"
 #include "convert/ConvertRun.h"
+#include "export/ModelArt.h"
 #include "picture/PictureFile.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/support/Corpus.h"
@@ -53,14 +54,8 @@ std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_
   {
     cli::OutputTarget target(file);
     target.MakeTemporary();
-    const auto out = cli::MakeTextOutput(format, target);
-    out->Begin("");
-    for (std::int64_t y = 0; y + 1 < art.LineCount(); ++y) {
-      std::vector<TColor> colours;
-      for (std::int64_t x = 0; x < std::int64_t(art.LineText(y).size()); ++x) colours.push_back(art.ColourAt(y, x));
-      out->Line(art.LineText(y), colours.data());
-    }
-    out->End();
+    const auto out = MakeArtWriter(format, target);
+    WriteModelArt(art, *out, font, "");
     target.Commit();
   }
   return ReadFile(file);
@@ -73,7 +68,7 @@ std::string RunToolInProcess(const std::string& path, const Setting& s, std::uin
   {
     cli::OutputTarget target(file);
     target.MakeTemporary();
-    const auto out = cli::MakeTextOutput(format, target);
+    const auto out = MakeArtWriter(format, target);
     Random random(seed);
     cli::RunParameters run;
     run.values = s.Values(format);

@@ -45,6 +45,8 @@ const std::vector<Template>& Templates() {
       {msg::kFontEngineFailed, {}},
       {msg::kNoFixedPitchFont, {}},
       {msg::kFontCellTooNarrow, {Slot::Text, Slot::Number}},
+      {msg::kNothingToDraw, {}},
+      {msg::kImageTooLarge, {Slot::Number, Slot::Number, Slot::Number}},
   };
   return all;
 }

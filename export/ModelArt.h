@@ -1,0 +1,16 @@
+// The text pane's content as art to export: the window hands its text model to a writer here.
+#pragma once
+
+#include <string>
+
+#include "export/ArtWriter.h"
+#include "text/TextModel.h"
+
+namespace gw {
+
+// Writes the model's lines with their colours through `writer`, from Begin to End. The empty
+// line after a final line break is no line of the art: a conversion's text gives the lines the
+// tool writes for the same picture. `font` is the face the pane draws with.
+void WriteModelArt(const TextModel& model, ArtWriter& writer, const GlyphRasteriser& font, const std::string& title);
+
+}  // namespace gw

@@ -1,0 +1,179 @@
+// The writers without a browser: the PNG image read back by libpng and held against the art
+// drawn whole, what cannot be written, and the choice of format by a file's name.
+#include <gtest/gtest.h>
+
+#include "export/ArtWriter.h"
+#include "platform/Error.h"
+#include "platform/GlyphRasteriser.h"
+#include "tests/export/ExportSupport.h"
+
+namespace gw::test {
+namespace {
+
+const GlyphRasteriser& Font() {
+  static const GlyphRasteriser font;
+  return font;
+}
+
+// The art drawn the plain way, whole: the background, then every glyph's ink in its colour,
+// line by line and cell by cell, later ink over earlier.
+Image DrawWhole(const Art& art, bool dark) {
+  const GlyphRasteriser& font = Font();
+  Image image;
+  image.width = int(art.Columns()) * font.Advance();
+  image.height = int(art.lines.size()) * font.LineHeight();
+  image.rgb.assign(std::size_t(image.width) * std::size_t(image.height) * 3, dark ? 0 : 255);
+  for (std::size_t y = 0; y < art.lines.size(); ++y) {
+    int cell = 0;
+    for (std::size_t i = 0; i < art.lines[y].size(); ++i) {
+      const auto byte = std::uint8_t(art.lines[y][i]);
+      if (byte == '\t') {
+        cell = (cell / 8 + 1) * 8;
+        continue;
+      }
+      const TColor colour = art.colours.empty() ? (dark ? 0xFFFFFF : 0) : art.colours[y][i];
+      const GlyphMask& g = font.Glyph(byte);
+      for (int gy = 0; gy < g.rows; ++gy)
+        for (int gx = 0; gx < g.width; ++gx) {
+          const int px = cell * font.Advance() + g.left + gx;
+          const int py = int(y) * font.LineHeight() + font.Ascent() - g.top + gy;
+          if (!g.ink[std::size_t(gy * g.width + gx)] || px < 0 || py < 0 || px >= image.width || py >= image.height)
+            continue;
+          std::uint8_t* p = image.rgb.data() + (std::size_t(py) * std::size_t(image.width) + std::size_t(px)) * 3;
+          p[0] = std::uint8_t(colour);
+          p[1] = std::uint8_t(colour >> 8);
+          p[2] = std::uint8_t(colour >> 16);
+        }
+      ++cell;
+    }
+  }
+  return image;
+}
+
+struct PngCase {
+  const char* name;
+  int scale;
+  bool dark;
+  bool coloured;
+};
+
+class PngExport : public ::testing::TestWithParam<PngCase> {};
+
+// Glyphs that reach above and below their line and into the next cell, a tab, a short line
+// and an empty one: every row must be drawn once, whole, in order.
+TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
+  const PngCase& c = GetParam();
+  Art art = ColouredChecks(12, 4);
+  art.lines.push_back("\xC5g_j|\xC9\tq@");
+  art.lines.push_back("");
+  art.lines.push_back("y\xC7W");
+  if (c.coloured) {
+    for (std::size_t y = 4; y < art.lines.size(); ++y) {
+      art.colours.emplace_back();
+      for (std::size_t i = 0; i < art.lines[y].size(); ++i)
+        art.colours.back().push_back(MakeColor(std::uint8_t(40 * i), 30, std::uint8_t(200 - 20 * i)));
+    }
+  } else {
+    art.colours.clear();
+  }
+  MemoryOutput out;
+  const auto writer = MakeArtWriter(ExportFormat::kPng, out, ArtLook{c.dark, c.scale});
+  ASSERT_TRUE(writer->NeedsColour());
+  art.WriteTo(*writer, Font());
+
+  const Image png = ReadPng(out.bytes);
+  const Image whole = DrawWhole(art, c.dark);
+  ASSERT_EQ(png.width, 12 * Font().Advance() * c.scale);
+  ASSERT_EQ(png.height, 7 * Font().LineHeight() * c.scale);
+  int differing = 0;
+  for (int y = 0; y < png.height; ++y)
+    for (int x = 0; x < png.width; ++x)
+      if (png.At(x, y) != whole.At(x / c.scale, y / c.scale) && differing++ < 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << png.At(x, y) << " for "
+                      << whole.At(x / c.scale, y / c.scale);
+  EXPECT_EQ(differing, 0);
+  // The background where nothing is drawn, and a coloured cell's ink in its colour.
+  const TColor background = c.dark ? 0 : 0xFFFFFF;
+  EXPECT_EQ(png.At(0, 0), background);
+  EXPECT_EQ(png.At(png.width - 1, png.height - 1), background);
+  const int cell = Font().Advance() * c.scale, line = Font().LineHeight() * c.scale;
+  const TColor ink = c.coloured ? art.colours[0][1] : (c.dark ? 0xFFFFFF : 0);
+  int inked = 0;
+  for (int y = 0; y < line; ++y)
+    for (int x = cell; x < 2 * cell; ++x) {
+      if (png.At(x, y) == background) continue;
+      ++inked;
+      EXPECT_EQ(png.At(x, y), ink) << x << "," << y;
+    }
+  EXPECT_GT(inked, 4 * c.scale * c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PngExport,
+                         ::testing::Values(PngCase{"coloured", 1, false, true}, PngCase{"black", 1, false, false},
+                                           PngCase{"scaled", 3, false, true}, PngCase{"dark", 1, true, true},
+                                           PngCase{"darkUncoloured", 2, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PngExport, RefusesWhatAnImageCannotHoldBeforeWritingAnything) {
+  const int cell = Font().Advance(), line = Font().LineHeight();
+  struct Case {
+    std::int64_t columns, lines;
+    int scale;
+    std::string message;
+  };
+  const Case cases[] = {
+      {0, 0, 1, msg::kNothingToDraw},
+      {0, 5, 1, msg::kNothingToDraw},
+      {7, 0, 1, msg::kNothingToDraw},
+      {kMaxPngSide / cell + 1, 1, 1, ImageTooLarge((kMaxPngSide / cell + 1) * cell, line, kMaxPngSide).what()},
+      {1, kMaxPngSide / line + 1, 1, ImageTooLarge(cell, (kMaxPngSide / line + 1) * line, kMaxPngSide).what()},
+      {kMaxPngSide / cell / 4 + 1, 2, 4,
+       ImageTooLarge((kMaxPngSide / cell / 4 + 1) * cell * 4, 2 * line * 4, kMaxPngSide).what()},
+      // A side past 32 bits is still worked out and refused, not wrapped round.
+      {std::int64_t(1) << 40, 1, 16, ImageTooLarge((std::int64_t(1) << 40) * cell * 16, line * 16, kMaxPngSide).what()},
+  };
+  for (const Case& c : cases) {
+    MemoryOutput out;
+    const auto writer = MakeArtWriter(ExportFormat::kPng, out, ArtLook{false, c.scale});
+    try {
+      writer->Begin(ArtFrame{c.columns, c.lines, &Font(), ""});
+      ADD_FAILURE() << c.columns << " x " << c.lines << " was not refused";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    EXPECT_EQ(out.bytes, "") << c.message;
+  }
+  // The largest that fits is written.
+  MemoryOutput out;
+  const auto writer = MakeArtWriter(ExportFormat::kPng, out);
+  const Art tall{std::vector<std::string>(std::size_t(kMaxPngSide / line), "."), {}};
+  tall.WriteTo(*writer, Font());
+  EXPECT_EQ(ReadPng(out.bytes).height, kMaxPngSide / line * line);
+}
+
+// A disk that fills part way: the output's own error ends the image, not libpng's.
+TEST(PngExport, AFailingOutputEndsItWithItsOwnError) {
+  for (std::size_t limit : {std::size_t(0), std::size_t(10), std::size_t(5000)}) {
+    MemoryOutput out(limit);
+    const auto writer = MakeArtWriter(ExportFormat::kPng, out);
+    try {
+      ColouredChecks(300, 150).WriteTo(*writer, Font());
+      ADD_FAILURE() << "written past " << limit << " bytes";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "the disk is full");
+    }
+  }
+}
+
+TEST(ExportFormat, ComesFromTheNamesExtensionInAnyCase) {
+  const std::pair<const char*, std::optional<ExportFormat>> cases[] = {
+      {"art.png", ExportFormat::kPng}, {"ART.PNG", ExportFormat::kPng},  {"a.b/art.Svg", ExportFormat::kSvg},
+      {"x.html", ExportFormat::kHtml}, {"x.HTM", ExportFormat::kHtml},   {"x.ans", ExportFormat::kAnsi},
+      {"x.ansi", ExportFormat::kAnsi}, {"x.txt", ExportFormat::kCp1252}, {"x.rtf", std::nullopt},
+      {"png", std::nullopt},           {"dir.png/art", std::nullopt},    {"art.png.bak", std::nullopt},
+  };
+  for (const auto& [name, format] : cases) EXPECT_EQ(ExportFormatOfName(name), format) << name;
+}
+
+}  // namespace
+}  // namespace gw::test

@@ -71,7 +71,7 @@ class JpegSource : public PictureSource {
   TPicture TakePicture() override { return Shown(Decode()); }
 
  private:
-  TPicture Decode() const { return Oriented(DecodeJpeg(bytes_.data(), bytes_.size(), parallelism_), orientation_); }
+  TPicture Decode() const { return DecodeJpeg(bytes_.data(), bytes_.size(), parallelism_, orientation_); }
 
   const Parallelism parallelism_;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <random>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "picture/JpegReader.h"
 #include "picture/OpenPicture.h"
 #include "picture/Orientation.h"
+#include "platform/Error.h"
 #include "tests/support/Corpus.h"
 
 namespace gw {
@@ -52,6 +54,8 @@ test::RgbaPixels Noise(int width, int height) {
   for (auto& byte : p.rgba) byte = std::uint8_t(random());
   return p;
 }
+
+constexpr std::uint8_t kStartOfFrame[] = {0xFF, 0xC0};
 
 // Two threads, the split forced: kNoSplit, or the second decoder's first row.
 Parallelism SplitAt(int row) { return {.threads = 2, .splitRow = row}; }
@@ -116,6 +120,42 @@ TEST_P(TurnedDecode, OpenedFileGivesTheTurnedPictureAndRows) {
     ASSERT_EQ(source->ReadRows(rows.Row(0), rows.RowBytes(), rows.Height()), rows.Height());
     EXPECT_TRUE(SamePicture(rows, expected)) << "rows, split at " << row;
   }
+}
+
+// A turned file's rows can be read in two parts, the lower by a second reader on another thread,
+// whichever of them reads first decoding the picture for both; a file that fails, fails both.
+TEST_P(TurnedDecode, OpenedFileGivesItsRowsToTwoReadersAtOnce) {
+  const int orientation = GetParam();
+  const Bytes file = test::EncodeJpeg(Noise(53, 41), test::ExifWithOrientation(std::uint32_t(orientation)));
+  TPicture expected;
+  DrawDecoded(expected, Oriented(DecodeJpeg(file.data(), file.size()), orientation));
+  PictureReading reading;
+  reading.parallelism = SplitAt(Parallelism::kNoSplit);
+  for (const int split : {1, 20, expected.Height() - 1}) {
+    const auto source = OpenPicture(FileBytes(file.begin(), file.end()), PictureKind::kJpeg, reading);
+    ASSERT_TRUE(source->CanSplit());
+    TPicture rows(source->Width(), source->Height(), PixelFormat::kDevice);
+    std::unique_ptr<RowSource> lower = source->RowsFrom(split);
+    AsidePart part([&] { lower->ReadRows(rows.Row(split), rows.RowBytes(), rows.Height() - split); }, true);
+    EXPECT_EQ(source->ReadRows(rows.Row(0), rows.RowBytes(), split), split);
+    part.Join();
+    EXPECT_TRUE(SamePicture(rows, expected)) << "split at " << split;
+  }
+  if (orientation == kUpright) return;
+  // Declared far larger than the largest picture: refused at the decode, after the header.
+  Bytes huge = file;
+  const auto frame = std::search(huge.begin(), huge.end(), std::begin(kStartOfFrame), std::end(kStartOfFrame));
+  ASSERT_NE(frame, huge.end());
+  std::fill_n(frame + 5, 4, 0xEA);  // height and width: 60138 each
+  const auto source = OpenPicture(FileBytes(huge.begin(), huge.end()), PictureKind::kJpeg, reading);
+  std::vector<std::uint8_t> row(std::size_t(source->Width()) * 3);
+  std::unique_ptr<RowSource> lower = source->RowsFrom(5);
+  std::string lowerError;
+  AsidePart part([&] { lowerError = test::ErrorOf([&] { lower->ReadRows(row.data(), row.size(), 1); }); }, true);
+  const std::string upperError = test::ErrorOf([&] { source->ReadRows(row.data(), row.size(), 1); });
+  part.Join();
+  EXPECT_EQ(upperError, SystemError(ENOMEM).what());
+  EXPECT_EQ(lowerError, upperError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exif, TurnedDecode, ::testing::Range(1, 9), [](const ::testing::TestParamInfo<int>& info) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "picture/PictureFile.h"
+#include "platform/Concurrency.h"
 #include "platform/Error.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   }
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   gw::PictureReading reading;
+  reading.parallelism = gw::Parallelism::OfMachine();  // as the window reads
   reading.autorotate = !(argc > 3 && std::string(argv[3]) == "--no-autorotate");
   std::vector<double> seconds;
   try {

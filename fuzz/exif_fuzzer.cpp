@@ -1,8 +1,8 @@
 // EXIF orientation on raw bytes. The bytes are read three ways: as a JPEG file whose markers are
 // searched for the EXIF segment, as EXIF data proper, and as the recipe of a small picture that
 // is turned and turned back, which must give it back exactly. A JPEG that decodes is then opened
-// turned and not: the turned one has the sides the orientation says, and its rows are its
-// picture's.
+// turned and not: the turned one has the sides the orientation says, its picture is the whole
+// decode turned afterwards, and its rows are its picture's.
 #include <cstring>
 #include <vector>
 
@@ -59,6 +59,14 @@ void CheckOpened(const std::uint8_t* data, std::size_t size, int orientation) {
               "turned source of the wrong size");
   fuzz::Check(whole.Width() == turned->Width() && whole.Height() == turned->Height(),
               "turned picture of the wrong size");
+  // Turned as it was decoded, a band at a time: the whole decode turned afterwards.
+  TPicture afterwards;
+  DrawDecoded(afterwards, Oriented(DecodeJpeg(data, size), orientation));
+  fuzz::Check(afterwards.Width() == whole.Width() && afterwards.Height() == whole.Height(),
+              "turned afterwards to another size");
+  for (int y = 0; y < whole.Height(); ++y)
+    fuzz::Check(std::memcmp(afterwards.Row(y), whole.Row(y), whole.RowBytes()) == 0,
+                "turned while decoding differently");
   const std::size_t rowBytes = std::size_t(whole.Width()) * 3;
   std::vector<std::uint8_t> row(rowBytes + 1);
   for (int y = 0; y < whole.Height(); ++y) {

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -34,6 +35,7 @@ struct JpegState {
   bool started = false;
   bool finished = false;
   bool failed = false;
+  bool redFirst = false;
   int failedCode = 0;
   JSAMPARRAY row = nullptr;  // libjpeg's own one-row buffer, released with the decoder
   std::vector<TColorTriple> table;
@@ -184,6 +186,15 @@ void JpegRowDecoder::Skip(int rows) {
   s.Guard([&] { jpeg_skip_scanlines(&s.cinfo, JDIMENSION(rows)); });
 }
 
+bool JpegRowDecoder::AskRedFirst() {
+#ifdef JCS_EXTENSIONS
+  const jpeg_decompress_struct& c = s_->cinfo;
+  s_->redFirst =
+      !s_->started && c.num_components > 1 && c.jpeg_color_space != JCS_CMYK && c.jpeg_color_space != JCS_YCCK;
+#endif
+  return s_->redFirst;
+}
+
 void JpegRowDecoder::Start() {
   detail::JpegState& s = *s_;
   if (s.started) return;
@@ -204,7 +215,7 @@ void JpegRowDecoder::Start() {
     // libjpeg-turbo delivers the same RGB conversion in our byte order, so rows can be decoded
     // straight into the caller's buffer without a swap.
 #ifdef JCS_EXTENSIONS
-    c.out_color_space = JCS_EXT_BGR;
+    c.out_color_space = s.redFirst ? JCS_EXT_RGB : JCS_EXT_BGR;
 #else
     c.out_color_space = JCS_RGB;
 #endif
@@ -247,7 +258,7 @@ int JpegRowDecoder::Read(std::uint8_t* out, std::size_t stride, int count, bool 
   const jpeg_decompress_struct& c = s.cinfo;
   int given = 0;
 #ifdef JCS_EXTENSIONS
-  if (c.out_color_space == JCS_EXT_BGR && !indices) {
+  if ((c.out_color_space == JCS_EXT_BGR || c.out_color_space == JCS_EXT_RGB) && !indices) {
     constexpr int kBatch = 16;
     while (given < count && c.output_scanline < c.output_height) {
       JSAMPROW rows[kBatch];
@@ -284,7 +295,7 @@ int JpegRowDecoder::Read(std::uint8_t* out, std::size_t stride, int count, bool 
         o[2] = InkToLight(p[0], p[3]);
       }
     } else if (c.out_color_space != JCS_RGB) {
-      std::copy_n(in, std::size_t(width) * 3, o);  // already blue, green, red
+      std::copy_n(in, std::size_t(width) * 3, o);  // already in the order asked for
     } else {
       for (const JSAMPLE* p = in; p != in + width * 3; p += 3, o += 3) {
         o[0] = p[2];
@@ -308,35 +319,63 @@ double JpegSplitFraction(std::int64_t pixels) {
   return kSplitFraction;
 }
 
-TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism) {
+namespace {
+
+// The rows from `firstRow`, `count` of them, put in their places in the picture: straight into
+// its rows where it is seen as stored, otherwise a band at a time through `turned` (red first
+// where the decoder was asked for that).
+void DecodePart(JpegRowDecoder& decoder, TPicture& picture, const TurnedRows* turned, bool redFirst, int firstRow,
+                int count) {
+  const bool indices = decoder.Greyscale();
+  const auto read = [&](std::uint8_t* out, std::size_t stride, int rows) {
+    return indices ? decoder.ReadIndexRows(out, stride, rows) : decoder.ReadRows(out, stride, rows);
+  };
+  if (!turned) {
+    read(picture.Row(firstRow), picture.RowBytes(), count);
+    return;
+  }
+  const std::size_t stride = std::size_t(decoder.Width()) * (indices ? 1 : 3);
+  std::vector<std::uint8_t> band(stride * kTurnBandRows);
+  for (int row = firstRow, end = firstRow + count; row < end;) {
+    const int got = read(band.data(), stride, std::min(kTurnBandRows, end - row));
+    if (got == 0) break;
+    turned->Place(row, band.data(), stride, got, redFirst);
+    row += got;
+  }
+}
+
+}  // namespace
+
+TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism, int orientation) {
   JpegRowDecoder decoder(data, size);
   const bool canSplit = decoder.CanSplit();
+  const bool redFirst = ReversesRows(orientation) && decoder.AskRedFirst();
   decoder.Start();
-  TPicture picture(decoder.Width(), decoder.Height(), decoder.Greyscale() ? PixelFormat::k8Bit : PixelFormat::k24Bit,
-                   decoder.ColorTable());
+  const bool swaps = SwapsSides(orientation);
+  TPicture picture(swaps ? decoder.Height() : decoder.Width(), swaps ? decoder.Width() : decoder.Height(),
+                   decoder.Greyscale() ? PixelFormat::k8Bit : PixelFormat::k24Bit, decoder.ColorTable());
   if (picture.Empty()) return picture;
-  if (decoder.Greyscale()) {
-    decoder.ReadIndexRows(picture.Row(0), picture.RowBytes(), picture.Height());
-    return picture;
-  }
-  const int height = picture.Height();
-  const int split = parallelism.SplitRow(height, canSplit, JpegSplitFraction(std::int64_t(picture.Width()) * height));
+  std::optional<TurnedRows> turned;
+  if (orientation != kUpright && orientation >= 1 && orientation <= 8) turned.emplace(picture, orientation);
+  const TurnedRows* const turn = turned ? &*turned : nullptr;
+  const int height = decoder.Height();
+  const int split = parallelism.SplitRow(height, canSplit, JpegSplitFraction(std::int64_t(decoder.Width()) * height));
   if (split >= height) {
-    decoder.ReadRows(picture.Row(0), picture.RowBytes(), height);
+    DecodePart(decoder, picture, turn, redFirst, 0, height);
     return picture;
   }
 
-  std::uint8_t* const lowerRows = picture.Row(split);
   AsidePart lower(
       [&] {
         JpegRowDecoder second(data, size);
+        if (redFirst) second.AskRedFirst();
         second.Skip(split);
-        second.ReadRows(lowerRows, picture.RowBytes(), height - split);
+        DecodePart(second, picture, turn, redFirst, split, height - split);
       },
       true);
   // The upper part's error comes first, being earlier in the file; the lower part is joined
   // either way before the picture goes.
-  if (split > 0) decoder.ReadRows(picture.Row(0), picture.RowBytes(), split);
+  if (split > 0) DecodePart(decoder, picture, turn, redFirst, 0, split);
   lower.Join();
   return picture;
 }

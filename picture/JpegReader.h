@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "colour/ColorConv.h"
+#include "picture/Orientation.h"
 #include "picture/Picture.h"
 #include "platform/Concurrency.h"
 #include "platform/RowSource.h"
@@ -41,6 +42,11 @@ class JpegRowDecoder {
   // System Error when the declared size is beyond the largest bitmap, before decoding.
   // ReadRows and ReadIndexRows start by themselves when needed.
   void Start();
+
+  // Before Start: asks ReadRows for 24-bit rows red, green, blue instead, where that costs
+  // nothing (a colour file, libjpeg-turbo converting straight into either order). Returns
+  // whether they will come so.
+  bool AskRedFirst();
 
   // Greyscale files, once started: the decoder's grey levels.
   const std::vector<TColorTriple>& ColorTable() const;
@@ -98,7 +104,10 @@ class JpegRows : public RowSource {
 // the lower rows by a second decoder, with the same pixels and the same error as one decoder
 // (the upper part's error first, being earlier in the file); the second thread is joined
 // before the call returns, also on an error. `parallelism` decides whether and where to split.
-TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism = Parallelism::Serial());
+// An EXIF `orientation` other than upright (2 to 8) gives the picture turned as Oriented turns
+// it, each decoder putting its rows in their turned places as it decodes them.
+TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism = Parallelism::Serial(),
+                    int orientation = kUpright);
 
 // Where DecodeJpeg and a streamed conversion split a picture of this many pixels: the first
 // row of the second decoder, as a fraction of the height, or 0 for a picture too small to gain

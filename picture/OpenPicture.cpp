@@ -1,5 +1,8 @@
 #include "picture/OpenPicture.h"
 
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -34,6 +37,57 @@ class WholeRows {
   std::optional<PictureRows> rows_;
 };
 
+// A picture decoded whole at the first read of any of its readers, the others waiting for it:
+// a turned JPEG, whose first seen row needs every stored row. Its rows are then in memory, so a
+// second reader takes the lower ones as fast as the first takes the upper, and the decode
+// itself is left to whichever reader needs it first (the conversion's second reader, while the
+// first makes ready its table of characters).
+class SharedWhole {
+ public:
+  explicit SharedWhole(std::function<TPicture()> decode) : decode_(std::move(decode)) {}
+
+  // The picture, decoded now if no reader did yet; a failed decode fails every reader alike.
+  const TPicture& Picture() {
+    const std::lock_guard lock(mutex_);
+    if (error_) std::rethrow_exception(error_);
+    if (!picture_) {
+      try {
+        picture_.emplace(decode_());
+      } catch (...) {
+        error_ = std::current_exception();
+        throw;
+      }
+    }
+    return *picture_;
+  }
+
+ private:
+  std::function<TPicture()> decode_;
+  std::mutex mutex_;
+  std::optional<TPicture> picture_;
+  std::exception_ptr error_;
+};
+
+// The rows of a SharedWhole from `firstRow` on.
+class SharedWholeRows : public RowSource {
+ public:
+  SharedWholeRows(SharedWhole& whole, int width, int height, int firstRow = 0)
+      : whole_(whole), width_(width), height_(height), firstRow_(firstRow) {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
+    if (!rows_) rows_.emplace(whole_.Picture(), firstRow_);
+    return rows_->ReadRows(out, stride, count);
+  }
+
+ private:
+  SharedWhole& whole_;
+  int width_;
+  int height_;
+  int firstRow_;
+  std::optional<PictureRows> rows_;
+};
+
 class BmpSource : public PictureSource {
  public:
   // BMP is stored whole, so it is read whole at once.
@@ -55,23 +109,31 @@ class JpegSource : public PictureSource {
       : parallelism_(parallelism),
         bytes_(std::move(bytes)),
         rows_(bytes_.data(), bytes_.size()),
-        orientation_(autorotate ? JpegOrientation(bytes_.data(), bytes_.size()) : kUpright) {}
+        orientation_(autorotate ? JpegOrientation(bytes_.data(), bytes_.size()) : kUpright),
+        turned_([this] { return Decode(); }),
+        turnedRows_(turned_, Width(), Height()) {}
   PictureKind Kind() const override { return PictureKind::kJpeg; }
   int Width() const override { return SwapsSides(orientation_) ? rows_.Height() : rows_.Width(); }
   int Height() const override { return SwapsSides(orientation_) ? rows_.Width() : rows_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
     if (orientation_ == kUpright) return rows_.ReadRows(out, stride, count);
-    return whole_.Read([&] { return Decode(); }, out, stride, count);
+    return turnedRows_.ReadRows(out, stride, count);
   }
-  // A turned picture is decoded whole before its first row can be given; the decode itself
-  // still uses both cores.
-  bool CanSplit() const override { return orientation_ == kUpright && rows_.CanSplit(); }
-  double SplitFraction() const override { return rows_.SplitFraction(); }
-  std::unique_ptr<RowSource> RowsFrom(int row) override { return rows_.RowsFrom(row); }
+  // A turned picture is decoded whole (on both cores, turned as it is decoded) before its first
+  // row can be given; from then on its rows are in memory, as a decoded picture's.
+  bool CanSplit() const override { return orientation_ == kUpright ? rows_.CanSplit() : true; }
+  double SplitFraction() const override {
+    return orientation_ == kUpright ? rows_.SplitFraction()
+                                    : PictureRows::SplitFractionOf(std::int64_t(Width()) * Height());
+  }
+  std::unique_ptr<RowSource> RowsFrom(int row) override {
+    if (orientation_ == kUpright) return rows_.RowsFrom(row);
+    return std::make_unique<SharedWholeRows>(turned_, Width(), Height(), row);
+  }
   TPicture TakePicture() override { return Shown(Decode()); }
 
  private:
-  TPicture Decode() const { return Oriented(DecodeJpeg(bytes_.data(), bytes_.size(), parallelism_), orientation_); }
+  TPicture Decode() const { return DecodeJpeg(bytes_.data(), bytes_.size(), parallelism_, orientation_); }
 
   const Parallelism parallelism_;
 
@@ -82,7 +144,8 @@ class JpegSource : public PictureSource {
   const FileBytes bytes_;  // the decoders read from these
   JpegRows rows_;
   int orientation_;
-  WholeRows whole_;
+  SharedWhole turned_;
+  SharedWholeRows turnedRows_;
 };
 
 class PngSource : public PictureSource {

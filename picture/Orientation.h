@@ -25,10 +25,47 @@ int ExifOrientation(const std::uint8_t* tiff, std::size_t size);
 // 5 to 8: the picture is seen on its side, its width and height exchanged.
 bool SwapsSides(int orientation);
 
+// 2 and 3: each stored row is seen as one row, its pixels in reverse order. Its 24-bit pixels
+// may then be given to TurnedRows red first: reversing the row's bytes whole turns them blue
+// first, and costs less than moving three bytes at a time.
+bool ReversesRows(int orientation);
+
 // The picture turned upright: a new picture where the sides swap (made only after its size is
 // checked, failing as TPicture's constructor does), the same one turned in place otherwise.
 // Format, colour table and masks are kept. Formats of fewer than 8 bits per pixel fail with
 // std::logic_error: no decoder gives them.
 TPicture Oriented(TPicture picture, int orientation);
+
+// The stored rows a decoder best gives TurnedRows at a time: enough that each seen row gets a
+// run of pixels written at once where the sides swap (72 bytes at 24 bits), few enough that the
+// band stays in the cache beside the decoder's own buffers. Measured on a 20-megapixel photo
+// turned a quarter: 16 rows cost a little more, 32 clearly more.
+inline constexpr int kTurnBandRows = 24;
+
+// Puts a picture's stored rows in their turned places as a decoder gives them, a band at a time,
+// giving the pixels Oriented gives: a picture turned this way is never held twice, nor passed
+// over a second time after its decode.
+class TurnedRows {
+ public:
+  // `seen` is the picture as it is to be seen, of the size the orientation gives the stored
+  // picture, 8 or 24 bits a pixel (std::logic_error otherwise); it must outlive this.
+  TurnedRows(TPicture& seen, int orientation);
+
+  // The stored rows from `firstRow` on, `count` of them, `stride` bytes apart in `band`, their
+  // 24-bit pixels blue first, or red first where the orientation ReversesRows. Bands of
+  // different rows may be placed from different threads at once: each writes only its own
+  // pixels.
+  void Place(int firstRow, const std::uint8_t* band, std::size_t stride, int count, bool redFirst = false) const;
+
+ private:
+  std::uint8_t* pixels_;
+  std::size_t rowBytes_;
+  int storedWidth_;
+  int storedHeight_;
+  int bytes_;    // a pixel's
+  bool swaps_;   // 5 to 8: a stored row becomes a seen column
+  bool mirror_;  // the stored x counted from the right (a seen row's, or column's, end)
+  bool flip_;    // the stored y counted from the bottom
+};
 
 }  // namespace gw

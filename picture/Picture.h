@@ -103,9 +103,9 @@ class PictureRows : public RowSource {
   // reads the upper one, which makes a shrunk conversion of a large picture (a live change
   // in the window) take about half as long on two cores.
   bool CanSplit() const override { return true; }
-  double SplitFraction() const override {
-    return std::int64_t(picture_.Width()) * picture_.Height() >= kSplitPixels ? 0.5 : 0.0;
-  }
+  double SplitFraction() const override { return SplitFractionOf(std::int64_t(picture_.Width()) * picture_.Height()); }
+  // The same for a picture of this many pixels, before it is decoded.
+  static double SplitFractionOf(std::int64_t pixels) { return pixels >= kSplitPixels ? 0.5 : 0.0; }
   std::unique_ptr<RowSource> RowsFrom(int row) override { return std::make_unique<PictureRows>(picture_, row); }
   // Below this many pixels a second thread costs more than it saves.
   static constexpr std::int64_t kSplitPixels = std::int64_t(1) << 20;

@@ -146,6 +146,9 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
       const std::regex line(std::string("\n  (-[a-z], |    )") + option + "[ \n]");
       EXPECT_TRUE(std::regex_search(r.out, line)) << option;
     }
+    // Read in an 80-column terminal, no line wraps.
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     // Examples show it in use, and PNG's transparency is explained.
     for (const char* shown : {"not enlarged", "\nExamples:\n", "  glyphweave-cli photo.jpg ", "| glyphweave-cli",
                               "onto white", "Exit status"})

@@ -64,6 +64,20 @@ class TPreviewPane : public QWidget {
   QImage scaled_;
 };
 
+QIcon TNameTypedIcons::icon(const QFileInfo& info) const {
+  if (!info.isFile()) return QFileIconProvider::icon(info);
+  const QMimeType type = mimeTypes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  return QIcon::fromTheme(type.iconName(), QFileIconProvider::icon(QAbstractFileIconProvider::File));
+}
+
+QString TNameTypedIcons::type(const QFileInfo& info) const {
+  if (!info.isFile()) return QFileIconProvider::type(info);
+  const QMimeType type = mimeTypes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  return type.comment().isEmpty() ? type.name() : type.comment();
+}
+
+TFileDialog::TFileDialog(QWidget* parent) : QFileDialog(parent) { setIconProvider(&icons_); }
+
 void TFileDialog::done(int result) {
   for (QCompleter* completer : findChildren<QCompleter*>()) {
     completer->popup()->hide();

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QImage>
+#include <QMimeDatabase>
 #include <optional>
 
 #include "picture/Picture.h"
@@ -18,15 +20,31 @@ namespace gw {
 
 class TPreviewPane;
 
+// Files told apart by their names alone. Qt's own provider reads a file's first bytes to type
+// it, on the user-interface thread, and some files never answer a read (/proc/kmsg, for
+// one): a folder holding one froze the whole program.
+class TNameTypedIcons : public QFileIconProvider {
+ public:
+  QIcon icon(const QFileInfo& info) const override;
+  QString type(const QFileInfo& info) const override;
+
+ private:
+  QMimeDatabase mimeTypes_;
+};
+
 // The program's file dialog: name completion never outlives it. The completion list of a
 // typed path may come only once the folder has been read, after the dialog was accepted, and
-// would then float over the main window and swallow the next click.
+// would then float over the main window and swallow the next click. Its files are typed by
+// their names.
 class TFileDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  using QFileDialog::QFileDialog;
+  explicit TFileDialog(QWidget* parent);
   void done(int result) override;
+
+ private:
+  TNameTypedIcons icons_;
 };
 
 class TOpenPictureDialog : public TFileDialog {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -320,6 +321,28 @@ class MainFormFilesTest : public QObject {
     QCOMPARE(!alive.expired(), borrows);
     copy = QImage();
     QVERIFY(alive.expired());
+  }
+
+  // The dialogs type their files by name, never by reading them: they type them on the
+  // user-interface thread, and some files never answer a read (/proc/kmsg froze the program).
+  void fileDialogsTypeFilesByTheirNames() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("no-extension");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'));
+    file.close();
+    const QMimeDatabase types;
+    const QString byName = types.mimeTypeForName("application/octet-stream").comment();
+    QVERIFY(types.mimeTypeForFile(path).comment() != byName);  // its bytes say otherwise
+    std::unique_ptr<TFileDialog> dialogs[] = {std::make_unique<TFileDialog>(nullptr),
+                                              std::make_unique<TOpenPictureDialog>(nullptr)};
+    for (const auto& dialog : dialogs) {
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      QVERIFY(model && model->iconProvider());
+      QCOMPARE(model->iconProvider()->type(QFileInfo(path)), byName);
+      QCOMPARE(model->iconProvider()->type(QFileInfo(dir.path())), QFileIconProvider().type(QFileInfo(dir.path())));
+    }
   }
 
   void pictureDialogPreviewsAndAddsBmp() {

@@ -337,7 +337,7 @@ void DecodePart(JpegRowDecoder& decoder, TPicture& picture, const TurnedRows* tu
   const std::size_t stride = std::size_t(decoder.Width()) * (indices ? 1 : 3);
   std::vector<std::uint8_t> band(stride * kTurnBandRows);
   for (int row = firstRow, end = firstRow + count; row < end;) {
-    const int got = read(band.data(), stride, std::min(kTurnBandRows, end - row));
+    const int got = read(band.data(), stride, std::min(turned->BandRows(row), end - row));
     if (got == 0) break;
     turned->Place(row, band.data(), stride, got, redFirst);
     row += got;

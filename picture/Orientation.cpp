@@ -6,6 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace gw {
 
 namespace {
@@ -191,11 +195,31 @@ inline void PlaceColumnPair(const std::uint8_t* in, std::ptrdiff_t step, std::ui
   std::memcpy(out1 + (kCount - 2) * 3, &second, 6);
 }
 
+constexpr int kLine = 64;  // bytes of a cache line
+
+#ifdef __SSE2__
+// A stretch gathered in `in` written to `out`: the cache lines it covers whole past the cache,
+// where writing them would first read them from memory for nothing; the partial lines at its
+// ends, which a neighbouring band writes too, as usual.
+inline void StreamStretch(const std::uint8_t* in, std::uint8_t* out, int size) {
+  const int head = std::min(size, int(-reinterpret_cast<std::uintptr_t>(out) & (kLine - 1)));
+  std::memcpy(out, in, std::size_t(head));
+  int at = head;
+  for (; at + kLine <= size; at += kLine)
+    for (int k = 0; k < kLine; k += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + at + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + k)));
+  std::memcpy(out + at, in + at, std::size_t(size - at));
+}
+#endif
+
 // A band of stored rows into the seen rows' columns: each stored column becomes a stretch of
 // one seen row, `count` pixels long, written from left to right. The band's rows are read a
 // pixel across at a time, so the few lines they are read from stay in the cache; the seen rows
 // written a little later are fetched ahead, each being on lines of its own far from the last.
 // kCount, where not 0, is `count` known in advance, for a loop the compiler can lay out flat.
+// Where a stretch covers whole cache lines, stretches are gathered a few at a time and their
+// whole lines streamed out instead (see StreamStretch).
 template <int kBytes, int kCount>
 void PlaceColumns(const std::uint8_t* first, std::ptrdiff_t step, int count, int width, std::uint8_t* out0,
                   std::ptrdiff_t outStep) {
@@ -208,6 +232,19 @@ void PlaceColumns(const std::uint8_t* first, std::ptrdiff_t step, int count, int
     __builtin_prefetch(ahead + stretch, 1);
   };
   int x = 0;
+#ifdef __SSE2__
+  if constexpr (kBytes == 3 && kCount >= 2 && kCount % 2 == 0 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ &&
+                kCount * 3 >= 2 * kLine) {
+    constexpr int kGroup = 8;  // seen rows gathered at a time
+    alignas(kLine) std::uint8_t tile[kGroup][kCount * 3 + 8];
+    for (; x + kGroup + 1 < width; x += kGroup) {
+      for (int i = 0; i < kGroup; i += 2)
+        PlaceColumnPair<kCount>(first + std::ptrdiff_t(x + i) * 3, step, tile[i], tile[i + 1]);
+      for (int i = 0; i < kGroup; ++i) StreamStretch(tile[i], out0 + std::ptrdiff_t(x + i) * outStep, kCount * 3);
+    }
+    _mm_sfence();
+  }
+#endif
   if constexpr (kBytes == 3 && kCount >= 2 && kCount % 2 == 0 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
     for (; x + 2 < width; x += 2) {
       fetchAhead(x);
@@ -278,6 +315,14 @@ void TurnedRows::Place(int firstRow, const std::uint8_t* band, std::size_t strid
   else
     PlaceBand<1>(pixels_, rowBytes_, storedWidth_, storedHeight_, swaps_, mirror_, flip_, firstRow, band, stride, count,
                  false);
+}
+
+int TurnedRows::BandRows(int row) const {
+  if (!swaps_) return kTurnBandRows;
+  // Up to the next multiple of kTurnBandRows seen columns: counted from the left, the band's
+  // seen columns end there; flipped, counted from the right, the band's first seen column is one.
+  const int rest = (flip_ ? storedHeight_ - row : kTurnBandRows - row % kTurnBandRows) % kTurnBandRows;
+  return rest > 0 ? rest : kTurnBandRows;
 }
 
 int ExifOrientation(const std::uint8_t* tiff, std::size_t size) {

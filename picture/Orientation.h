@@ -36,11 +36,13 @@ bool ReversesRows(int orientation);
 // std::logic_error: no decoder gives them.
 TPicture Oriented(TPicture picture, int orientation);
 
-// The stored rows a decoder best gives TurnedRows at a time: enough that each seen row gets a
-// run of pixels written at once where the sides swap (72 bytes at 24 bits), few enough that the
-// band stays in the cache beside the decoder's own buffers. Measured on a 20-megapixel photo
-// turned a quarter: 16 rows cost a little more, 32 clearly more.
-inline constexpr int kTurnBandRows = 24;
+// The stored rows a decoder best gives TurnedRows at a time where the sides swap: each seen row
+// gets a stretch of 192 bytes at 24 bits: three whole cache lines where the band starts on a
+// multiple of 64 seen columns (see TurnedRows::BandRows) and the picture's rows on cache lines,
+// as a large picture's do where its width makes them; whole lines are written past the cache
+// without being read first. Measured on a 20-megapixel photo turned a quarter: bands of 24 rows
+// written through the cache cost about a tenth more of the load.
+inline constexpr int kTurnBandRows = 64;
 
 // Puts a picture's stored rows in their turned places as a decoder gives them, a band at a time,
 // giving the pixels Oriented gives: a picture turned this way is never held twice, nor passed
@@ -56,6 +58,11 @@ class TurnedRows {
   // different rows may be placed from different threads at once: each writes only its own
   // pixels.
   void Place(int firstRow, const std::uint8_t* band, std::size_t stride, int count, bool redFirst = false) const;
+
+  // How many stored rows from `row` on to give Place next (at most kTurnBandRows; the rows left
+  // are the caller's to count): fewer only where that makes the following bands' seen stretches
+  // start on a multiple of kTurnBandRows seen columns.
+  int BandRows(int row) const;
 
  private:
   std::uint8_t* pixels_;

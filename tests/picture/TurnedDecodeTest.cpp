@@ -60,11 +60,14 @@ constexpr std::uint8_t kStartOfFrame[] = {0xFF, 0xC0};
 // Two threads, the split forced: kNoSplit, or the second decoder's first row.
 Parallelism SplitAt(int row) { return {.threads = 2, .splitRow = row}; }
 
-// The rows to split at: none, the first rows, either side of a band's end, odd rows, the last.
+// The rows to split at: none, the first rows, either side of a band's end (bands are counted
+// from the bottom where the rows are flipped), odd rows, the last.
 std::set<int> SplitRows(int height) {
   std::set<int> rows = {Parallelism::kNoSplit, 1,         2, kTurnBandRows - 1, kTurnBandRows, kTurnBandRows + 1,
                         height / 2 | 1,        height - 1};
   rows.insert(0);
+  for (const int r : {height - kTurnBandRows - 1, height - kTurnBandRows, height - kTurnBandRows + 1})
+    if (r > 0) rows.insert(r);
   std::erase_if(rows, [&](int r) { return r >= height; });
   return rows;
 }
@@ -171,7 +174,8 @@ TEST_P(TurnedBands, PlaceEveryPixelAsOrientedDoes) {
   const int orientation = GetParam();
   std::mt19937 random(11);
   for (const PixelFormat format : {PixelFormat::k24Bit, PixelFormat::k8Bit})
-    for (const auto& [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 5}, {3, 4}, {4, 3}, {37, 29}, {64, 50}}) {
+    for (const auto& [w, h] :
+         {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 5}, {3, 4}, {4, 3}, {37, 29}, {64, 50}, {37, 150}}) {
       TPicture stored(w, h, format, std::vector<TColorTriple>(256));
       for (int y = 0; y < h; ++y)
         std::generate_n(stored.Row(y), std::size_t(w) * BitsPerPixel(format) / 8, [&] { return random(); });

@@ -41,8 +41,19 @@ std::unique_ptr<Bitmap24> Filled(int width, int height, const std::function<Bgr(
 
 double Ratio(int percent) { return percent / 100.0; }
 
+// The mean of a block of pixels, each channel summed and divided with the remainder dropped.
+Bgr BlockMean(const Bitmap24& src, int x0, int x1, int y0, int y1) {
+  std::int64_t b = 0, g = 0, r = 0, n = 0;
+  for (int yy = y0; yy <= y1; ++yy)
+    for (int xx = x0; xx <= x1; ++xx) {
+      const Bgr c = At(src, xx, yy);
+      b += c.b, g += c.g, r += c.r, ++n;
+    }
+  return {std::uint8_t(b / n), std::uint8_t(g / n), std::uint8_t(r / n)};
+}
+
 // The shrink written out pixel by pixel, the straightforward way: sizes and block edges from
-// extended-precision products and quotients, 32-bit sums, divisions that drop the remainder.
+// extended-precision products and quotients, divisions that drop the remainder.
 Bitmap24 Reference(const Bitmap24& src, double hRatio, double vRatio) {
   const double sh = 1.0 / hRatio, sv = 1.0 / vRatio;
   const int w = int((long double)src.Width() / sh), h = int((long double)src.Height() / sv);
@@ -51,13 +62,7 @@ Bitmap24 Reference(const Bitmap24& src, double hRatio, double vRatio) {
     const int y0 = int((long double)y * sv), y1 = int((long double)(y + 1) * sv) - 1;
     for (int x = 0; x < w; ++x) {
       const int x0 = int((long double)x * sh), x1 = int((long double)(x + 1) * sh) - 1;
-      std::int64_t b = 0, g = 0, r = 0, n = 0;
-      for (int yy = y0; yy <= y1; ++yy)
-        for (int xx = x0; xx <= x1; ++xx) {
-          const Bgr c = At(src, xx, yy);
-          b += c.b, g += c.g, r += c.r, ++n;
-        }
-      Put(out, x, y, {std::uint8_t(b / n), std::uint8_t(g / n), std::uint8_t(r / n)});
+      Put(out, x, y, BlockMean(src, x0, x1, y0, y1));
     }
   }
   return out;
@@ -254,13 +259,7 @@ Bitmap24 ExactReference(const Bitmap24& src, int columns, int rows) {
     const int y0 = int(edge(y, sv, src.Height())), y1 = int(edge(y + 1, sv, src.Height())) - 1;
     for (int x = 0; x < columns; ++x) {
       const int x0 = int(edge(x, sh, src.Width())), x1 = int(edge(x + 1, sh, src.Width())) - 1;
-      std::int64_t b = 0, g = 0, r = 0, n = 0;
-      for (int yy = y0; yy <= y1; ++yy)
-        for (int xx = x0; xx <= x1; ++xx) {
-          const Bgr c = At(src, xx, yy);
-          b += c.b, g += c.g, r += c.r, ++n;
-        }
-      Put(out, x, y, {std::uint8_t(b / n), std::uint8_t(g / n), std::uint8_t(r / n)});
+      Put(out, x, y, BlockMean(src, x0, x1, y0, y1));
     }
   }
   return out;

@@ -14,17 +14,17 @@ TImage::TImage(QWidget* parent) : QWidget(parent) { resize(17, 17); }
 void TImage::SetPicture(QImage picture) {
   picture_ = std::move(picture);
   scaled_ = QImage();
-  if (!shown_.isEmpty())
-    resize(shown_);
-  else if (picture_.width() > 0 && picture_.height() > 0)
-    resize(picture_.size());
-  update();
+  TakeSize();
 }
 
 void TImage::SetShownSize(QSize size) {
   if (size == shown_) return;
   shown_ = size.isEmpty() ? QSize() : size;
   scaled_ = QImage();
+  TakeSize();
+}
+
+void TImage::TakeSize() {
   if (!shown_.isEmpty())
     resize(shown_);
   else if (picture_.width() > 0 && picture_.height() > 0)

@@ -28,6 +28,9 @@ class TImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The shown size where one is set, else the picture's own (an empty picture keeps the size).
+  void TakeSize();
+
   QImage picture_;
   QSize shown_;
   // The picture at the shown size, made at the first paint that needs it: a photo of many

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "Tally.h"
 #include "picture/Picture.h"
 #include "platform/Bitmap24.h"
 #include "platform/Error.h"

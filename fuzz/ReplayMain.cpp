@@ -6,6 +6,10 @@
 // except where the environment variable CI is set, where it fails. The bytes
 // are copied into a buffer of exactly their size, as the fuzzer gives them, so a read one past
 // the end shows under AddressSanitizer.
+//
+// With --must-decode, a decoder's target fails the replay when none of the inputs decoded
+// fully: real pictures that all stop at their headers mean the target no longer reaches its
+// decoder.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "Tally.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -45,14 +51,18 @@ constexpr int kSkipped = 77;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [--shared-corpus] FILE-OR-FOLDER...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--must-decode] [--shared-corpus] FILE-OR-FOLDER...\n", argv[0]);
     return 2;
   }
   std::size_t replayed = 0, unreadable = 0;
-  bool shared = false;
+  bool shared = false, mustDecode = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--shared-corpus") == 0) {
       shared = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--must-decode") == 0) {
+      mustDecode = true;
       continue;
     }
     const fs::path given = argv[i];
@@ -81,5 +91,9 @@ int main(int argc, char** argv) {
     }
   }
   std::fprintf(stderr, "replay: %zu inputs\n", replayed);
+  if (mustDecode && gw::fuzz::Tally::Get().DecodedCount() == 0) {
+    std::fprintf(stderr, "replay: none of the inputs decoded fully\n");
+    return 1;
+  }
   return replayed > 0 && unreadable == 0 ? 0 : 1;
 }

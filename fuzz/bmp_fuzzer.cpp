@@ -45,6 +45,7 @@ void CheckPicture(const TPicture& picture) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Tally::Get().Ran();
   std::int64_t width = 0, height = 0;
   if (fuzz::DeclaredBmpSize(data, size, width, height) && fuzz::SkippedSize(width, height)) return 0;
   TPicture picture;
@@ -55,5 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   CheckPicture(picture);
+  fuzz::Tally::Get().Decoded();
   return 0;
 }

@@ -2,14 +2,18 @@
 // searched for the EXIF segment, as EXIF data proper, and as the recipe of a small picture that
 // is turned and turned back, which must give it back exactly. A JPEG that decodes is then opened
 // turned and not: the turned one has the sides the orientation says, its picture is the whole
-// decode turned afterwards, and its rows are its picture's.
+// decode turned afterwards, and its rows are its picture's. A WebP's EXIF chunk is read as EXIF
+// data too, and the WebP opened turned and not must give the same picture: only a JPEG is turned.
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "picture/JpegReader.h"
 #include "picture/OpenPicture.h"
 #include "picture/Orientation.h"
+#include "picture/WebpReader.h"
 
 namespace {
 
@@ -73,16 +77,60 @@ void CheckOpened(const std::uint8_t* data, std::size_t size, int orientation) {
     fuzz::Check(turned->ReadRows(row.data(), rowBytes + 1, 1) == 1, "a turned row is missing");
     fuzz::Check(std::memcmp(row.data(), whole.Row(y), rowBytes) == 0, "turned rows differ from the picture");
   }
+  fuzz::Tally::Get().Decoded();
+}
+
+// The payload of a RIFF WebP's first EXIF chunk, after the "Exif\0\0" that some writers put
+// before the TIFF header; empty where there is none.
+std::span<const std::uint8_t> WebpExif(const std::uint8_t* data, std::size_t size) {
+  const auto u32 = [&](std::size_t at) {
+    return std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 | std::uint32_t(data[at + 2]) << 16 |
+           std::uint32_t(data[at + 3]) << 24;
+  };
+  for (std::size_t at = 12; at + 8 <= size;) {
+    const std::size_t length = std::min<std::size_t>(u32(at + 4), size - at - 8);
+    if (std::memcmp(data + at, "EXIF", 4) == 0) {
+      const std::span<const std::uint8_t> exif(data + at + 8, length);
+      return exif.size() >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0 ? exif.subspan(6) : exif;
+    }
+    at += 8 + length + (length & 1);
+  }
+  return {};
+}
+
+void CheckWebp(const std::uint8_t* data, std::size_t size) {
+  const auto exif = WebpExif(data, size);
+  const int orientation = ExifOrientation(exif.data(), exif.size());
+  fuzz::Check(orientation >= 1 && orientation <= 8, "orientation out of range");
+  TPicture turned, stored;
+  try {
+    const WebpHeader header = ReadWebpHeader(data, size);
+    if (fuzz::SkippedSize(header.width, header.height, fuzz::kMaxFuzzPixels / 4)) return;
+    stored = OpenPicture(FileBytes(data, data + size), PictureKind::kWebp, PictureReading{false, Waiting::kRefuse})
+                 ->TakePicture();
+    turned = OpenPicture(FileBytes(data, data + size), PictureKind::kWebp, PictureReading{true, Waiting::kRefuse})
+                 ->TakePicture();
+  } catch (const Error& e) {
+    fuzz::ExpectMessage(e, {fuzz::OutOfMemory()}, {"WebP error: "});
+    return;
+  }
+  fuzz::Check(turned.Width() == stored.Width() && turned.Height() == stored.Height(), "a WebP was turned");
+  for (int y = 0; y < stored.Height(); ++y)
+    fuzz::Check(std::memcmp(turned.Row(y), stored.Row(y), stored.RowBytes()) == 0, "a WebP was turned");
+  fuzz::Tally::Get().Decoded();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Tally::Get().Ran();
   const int inJpeg = JpegOrientation(data, size);
   fuzz::Check(inJpeg >= 1 && inJpeg <= 8, "orientation out of range");
   const int inExif = ExifOrientation(data, size);
   fuzz::Check(inExif >= 1 && inExif <= 8, "orientation out of range");
   CheckTurns(data, size);
-  if (KindOfContent(data, size) == PictureKind::kJpeg) CheckOpened(data, size, inJpeg);
+  const PictureKind kind = KindOfContent(data, size);
+  if (kind == PictureKind::kJpeg) CheckOpened(data, size, inJpeg);
+  if (kind == PictureKind::kWebp) CheckWebp(data, size);
   return 0;
 }

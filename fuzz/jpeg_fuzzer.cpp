@@ -34,6 +34,7 @@ void CheckPicture(const TPicture& picture, bool greyscale, const std::uint8_t* d
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Tally::Get().Ran();
   TPicture picture;
   bool greyscale = false;
   try {
@@ -47,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A file that decoded once decodes again the same way: an error from here on is a finding.
   CheckPicture(picture, greyscale, data, size);
+  fuzz::Tally::Get().Decoded();
   return 0;
 }

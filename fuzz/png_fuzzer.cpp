@@ -31,6 +31,7 @@ void CheckPicture(const TPicture& picture, const std::uint8_t* data, std::size_t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Tally::Get().Ran();
   TPicture picture;
   try {
     const PngRowDecoder header(data, size);
@@ -42,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A file that decoded once decodes again the same way: an error from here on is a finding.
   CheckPicture(picture, data, size);
+  fuzz::Tally::Get().Decoded();
   return 0;
 }

@@ -22,6 +22,7 @@ std::unique_ptr<PictureSource> Open(const std::uint8_t* data, std::size_t size) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Tally::Get().Ran();
   // A name that says WebP over another kind's bytes goes to that kind's reader; those have
   // fuzz targets of their own.
   if (KindToRead(PictureKind::kWebp, data, size) != PictureKind::kWebp) return 0;
@@ -53,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TPicture shown = Open(data, size)->TakePicture();
   for (int r = 0; r < whole.Height(); ++r)
     fuzz::Check(std::memcmp(shown.Row(r), whole.Row(r), rowBytes) == 0, "the window's picture differs");
+  fuzz::Tally::Get().Decoded();
   return 0;
 }

@@ -2,6 +2,14 @@
 // drawn whole, what cannot be written, and the choice of format by a file's name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "export/ArtWriter.h"
 #include "platform/Error.h"
 #include "platform/GlyphRasteriser.h"
@@ -10,15 +18,17 @@
 namespace gw::test {
 namespace {
 
-const GlyphRasteriser& Font() {
-  static const GlyphRasteriser font;
-  return font;
+// The pane's font at a character height of `size`.
+const GlyphRasteriser& Font(int size = 11) {
+  static std::map<int, std::unique_ptr<GlyphRasteriser>> fonts;
+  std::unique_ptr<GlyphRasteriser>& font = fonts[size];
+  if (!font) font = std::make_unique<GlyphRasteriser>(size);
+  return *font;
 }
 
 // The art drawn the plain way, whole: the background, then every glyph's ink in its colour,
 // line by line and cell by cell, later ink over earlier.
-Image DrawWhole(const Art& art, bool dark) {
-  const GlyphRasteriser& font = Font();
+Image DrawWhole(const Art& art, bool dark, const GlyphRasteriser& font) {
   Image image;
   image.width = int(art.Columns()) * font.Advance();
   image.height = int(art.lines.size()) * font.LineHeight();
@@ -55,6 +65,7 @@ struct PngCase {
   int scale;
   bool dark;
   bool coloured;
+  int fontSize = 11;  // at 30, the caron of 0x8A (S caron) reaches into the line above
 };
 
 class PngExport : public ::testing::TestWithParam<PngCase> {};
@@ -64,7 +75,7 @@ class PngExport : public ::testing::TestWithParam<PngCase> {};
 TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
   const PngCase& c = GetParam();
   Art art = ColouredChecks(12, 4);
-  art.lines.push_back("\xC5g_j|\xC9\tq@");
+  art.lines.push_back("\xC5g_j|\xC9\x8A\tq@");
   art.lines.push_back("");
   art.lines.push_back("y\xC7W");
   if (c.coloured) {
@@ -79,12 +90,13 @@ TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
   MemoryOutput out;
   const auto writer = MakeArtWriter(ExportFormat::kPng, out, ArtLook{c.dark, c.scale});
   ASSERT_TRUE(writer->NeedsColour());
-  art.WriteTo(*writer, Font());
+  const GlyphRasteriser& font = Font(c.fontSize);
+  art.WriteTo(*writer, font);
 
   const Image png = ReadPng(out.bytes);
-  const Image whole = DrawWhole(art, c.dark);
-  ASSERT_EQ(png.width, 12 * Font().Advance() * c.scale);
-  ASSERT_EQ(png.height, 7 * Font().LineHeight() * c.scale);
+  const Image whole = DrawWhole(art, c.dark, font);
+  ASSERT_EQ(png.width, 12 * font.Advance() * c.scale);
+  ASSERT_EQ(png.height, 7 * font.LineHeight() * c.scale);
   int differing = 0;
   for (int y = 0; y < png.height; ++y)
     for (int x = 0; x < png.width; ++x)
@@ -96,7 +108,7 @@ TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
   const TColor background = c.dark ? 0 : 0xFFFFFF;
   EXPECT_EQ(png.At(0, 0), background);
   EXPECT_EQ(png.At(png.width - 1, png.height - 1), background);
-  const int cell = Font().Advance() * c.scale, line = Font().LineHeight() * c.scale;
+  const int cell = font.Advance() * c.scale, line = font.LineHeight() * c.scale;
   const TColor ink = c.coloured ? art.colours[0][1] : (c.dark ? 0xFFFFFF : 0);
   int inked = 0;
   for (int y = 0; y < line; ++y)
@@ -111,7 +123,8 @@ TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
 INSTANTIATE_TEST_SUITE_P(Looks, PngExport,
                          ::testing::Values(PngCase{"coloured", 1, false, true}, PngCase{"black", 1, false, false},
                                            PngCase{"scaled", 3, false, true}, PngCase{"dark", 1, true, true},
-                                           PngCase{"darkUncoloured", 2, true, false}),
+                                           PngCase{"darkUncoloured", 2, true, false},
+                                           PngCase{"largeFont", 1, false, true, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngExport, RefusesWhatAnImageCannotHoldBeforeWritingAnything) {

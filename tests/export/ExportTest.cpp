@@ -178,6 +178,30 @@ TEST(PngExport, AFailingOutputEndsItWithItsOwnError) {
   }
 }
 
+// Each line closes the colour it opened, a line of one column too, coloured or not.
+TEST(HtmlExport, EveryLineClosesTheSpansItOpens) {
+  for (int columns : {1, 2, 5})
+    for (bool coloured : {true, false}) {
+      Art art = ColouredChecks(columns, 3);
+      if (!coloured) art.colours.clear();
+      MemoryOutput out;
+      art.WriteTo(*MakeArtWriter(ExportFormat::kHtml, out), Font());
+      const auto count = [](std::string_view text, std::string_view what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != text.npos; at = text.find(what, at + 1)) ++n;
+        return n;
+      };
+      int lines = 0;
+      for (std::size_t start = 0, end; (end = out.bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string_view line(out.bytes.data() + start, end - start);
+        const int opened = count(line, "<span");
+        lines += opened > 0;
+        EXPECT_EQ(count(line, "</span>"), opened) << columns << " columns, coloured " << coloured << ": " << line;
+      }
+      EXPECT_EQ(lines, 3) << columns << " columns, coloured " << coloured;
+    }
+}
+
 TEST(ExportFormat, ComesFromTheNamesExtensionInAnyCase) {
   const std::pair<const char*, std::optional<ExportFormat>> cases[] = {
       {"art.png", ExportFormat::kPng}, {"ART.PNG", ExportFormat::kPng},  {"a.b/art.Svg", ExportFormat::kSvg},

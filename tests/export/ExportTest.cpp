@@ -202,6 +202,48 @@ TEST(HtmlExport, EveryLineClosesTheSpansItOpens) {
     }
 }
 
+// The value of the first `name="..."` at or after `from`, and where it ends.
+std::pair<std::string, std::size_t> AttributeOf(const std::string& text, const std::string& name,
+                                                std::size_t from = 0) {
+  const std::size_t at = text.find(" " + name + "=\"", from);
+  if (at == std::string::npos) return {"", std::string::npos};
+  const std::size_t start = at + name.size() + 3, end = text.find('"', start);
+  return {text.substr(start, end - start), end};
+}
+
+// The pane stretches the em to fill its cell, and so must a viewer of the vector picture: the
+// font size, taken through the viewBox to pixels, is the font's pixel width across and its pixel
+// height down. Characters after a tab start at the next tab stop, as in the pane and the PNG.
+TEST(SvgExport, TheEmFillsItsCellAndTabsStopWhereThePanesDo) {
+  const GlyphRasteriser& font = Font();
+  ASSERT_NE(font.PixelWidth(), font.PixelHeight()) << "a font whose em is square shows no stretch";
+  Art art;
+  art.lines = {"ab\tc", "\tx", "abcdefgh\ty"};
+  MemoryOutput out;
+  art.WriteTo(*MakeArtWriter(ExportFormat::kSvg, out), font);
+  const std::string& svg = out.bytes;
+  const std::int64_t width = std::stoll(AttributeOf(svg, "width").first);
+  const std::int64_t height = std::stoll(AttributeOf(svg, "height").first);
+  const std::int64_t size = std::stoll(AttributeOf(svg, "font-size").first);
+  long long boxWidth = 0, boxHeight = 0;
+  ASSERT_EQ(std::sscanf(AttributeOf(svg, "viewBox").first.c_str(), "0 0 %lld %lld", &boxWidth, &boxHeight), 2);
+  EXPECT_EQ(size * width, std::int64_t(font.PixelWidth()) * boxWidth) << svg;
+  EXPECT_EQ(size * height, std::int64_t(font.PixelHeight()) * boxHeight) << svg;
+
+  const std::vector<std::vector<std::int64_t>> cells = {{0, 1, 2, 8}, {0, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 16}};
+  std::size_t from = 0;
+  for (const auto& line : cells) {
+    from = svg.find("<text ", from);
+    ASSERT_NE(from, std::string::npos);
+    std::string expected;
+    for (std::int64_t cell : line)
+      expected += (expected.empty() ? "" : " ") + std::to_string(cell * font.Advance() * boxWidth / width);
+    const auto [x, end] = AttributeOf(svg, "x", from);
+    EXPECT_EQ(x, expected);
+    from = end;
+  }
+}
+
 TEST(ExportFormat, ComesFromTheNamesExtensionInAnyCase) {
   const std::pair<const char*, std::optional<ExportFormat>> cases[] = {
       {"art.png", ExportFormat::kPng}, {"ART.PNG", ExportFormat::kPng},  {"a.b/art.Svg", ExportFormat::kSvg},

@@ -179,6 +179,23 @@ class MainFormRunsTest : public QObject {
     QCOMPARE(Difference(form->RichEdit1->Model(), *expected), QString());
   }
 
+  // A run that ends after another picture was loaded leaves its shrunk rows behind: the next
+  // conversion, of the picture now loaded, must not start from them.
+  void shrunkRowsServeOnlyTheirOwnPicture() {
+    OptionsForm->SpinEdit1->SetValue(10);
+    OptionsForm->SpinEdit2->SetValue(10);
+    form->LoadPicture(Picture(600, 400));
+    form->ConvertButton->click();
+    // The run's end is taken only back in the event loop, so always after this load.
+    form->LoadPicture(Picture(640, 400));
+    WaitIdle();
+    form->SeedRandom(7);
+    Random serial(7);
+    QVERIFY(!test::ConvertAndWait(form.get()).shown);
+    const auto expected = SerialArt(form->Picture(), OptionsForm->CurrentSettings(), form->Font(), serial);
+    QCOMPARE(Difference(form->RichEdit1->Model(), *expected), QString());
+  }
+
   void artOnShowStaysUntilTheRunEnds() {
     form->LoadPicture(Picture(40, 30));
     QVERIFY(!test::ConvertAndWait(form.get()).shown);

@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"helpWithPicture", {"a.bmp", "--help"}, Action::kHelp, "", ""},
                     LineCase{"firstOfHelpAndVersion", {"--version", "--help"}, Action::kVersion, "", ""},
                     LineCase{"helpBeatsTwoPictures", {"a.bmp", "b.bmp", "--help"}, Action::kHelp, "", ""},
+                    LineCase{"loneDashIsAName", {"-"}, Action::kRun, "-", ""},
                     LineCase{"dashedNameAfterEnd", {"--", "-odd.bmp"}, Action::kRun, "-odd.bmp", ""},
                     LineCase{"helpAfterEndIsAName", {"--", "--help"}, Action::kRun, "--help", ""},
                     LineCase{"qtOptionWithValue", {"-style", "fusion", "a.bmp"}, Action::kRun, "a.bmp", ""},

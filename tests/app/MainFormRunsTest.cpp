@@ -3,6 +3,7 @@
 // option change, the menu's letters, Fit Picture, the zoom keys and the font.
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "TestSupport.h"
 #include "app/AboutBox.h"
@@ -53,6 +55,19 @@ QString Difference(const TextModel& got, const TextModel& expected) {
   }
   return {};
 }
+
+// Calls back whenever the object it filters is shown.
+class ShowWatcher : public QObject {
+ public:
+  explicit ShowWatcher(std::function<void()> shown) : shown_(std::move(shown)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) shown_();
+    return false;
+  }
+
+ private:
+  std::function<void()> shown_;
+};
 
 std::array<std::uint8_t, 3> Gradient(int x, int y) {
   return {std::uint8_t(x * 7 + y), std::uint8_t(y * 3), std::uint8_t((x ^ y) * 5)};
@@ -164,6 +179,23 @@ class MainFormRunsTest : public QObject {
     QCOMPARE(Difference(form->RichEdit1->Model(), *expected), QString());
   }
 
+  // A run that ends after another picture was loaded leaves its shrunk rows behind: the next
+  // conversion, of the picture now loaded, must not start from them.
+  void shrunkRowsServeOnlyTheirOwnPicture() {
+    OptionsForm->SpinEdit1->SetValue(10);
+    OptionsForm->SpinEdit2->SetValue(10);
+    form->LoadPicture(Picture(600, 400));
+    form->ConvertButton->click();
+    // The run's end is taken only back in the event loop, so always after this load.
+    form->LoadPicture(Picture(640, 400));
+    WaitIdle();
+    form->SeedRandom(7);
+    Random serial(7);
+    QVERIFY(!test::ConvertAndWait(form.get()).shown);
+    const auto expected = SerialArt(form->Picture(), OptionsForm->CurrentSettings(), form->Font(), serial);
+    QCOMPARE(Difference(form->RichEdit1->Model(), *expected), QString());
+  }
+
   void artOnShowStaysUntilTheRunEnds() {
     form->LoadPicture(Picture(40, 30));
     QVERIFY(!test::ConvertAndWait(form.get()).shown);
@@ -177,20 +209,34 @@ class MainFormRunsTest : public QObject {
   }
 
   void progressShowsForALongRunOnly() {
-    form->LoadPicture(Picture(40, 30));
-    QVERIFY(!test::ConvertAndWait(form.get()).shown);
-    QVERIFY(form->ConvertProgress->isHidden());
+    // Every showing of the bar is seen, however short: one between two looks at it would be
+    // missed by sampling.
+    QList<qint64> shownAt;
+    QElapsedTimer clock;
+    ShowWatcher watcher([&] { shownAt.append(clock.elapsed()); });
+    form->ConvertProgress->installEventFilter(&watcher);
+    // Whether a run with the bar's delay at `delayMs` ended, and the bar with it.
+    const auto run = [&](int delayMs) {
+      form->SetProgressDelay(delayMs);
+      shownAt.clear();
+      QSignalSpy ended(form.get(), &TMainForm::ConversionEnded);
+      clock.start();
+      form->ConvertButton->click();
+      return ended.wait(60000) && form->ConvertProgress->isHidden();
+    };
     form->LoadPicture(Picture(3000, 2000));
     OptionsForm->CheckBox1->setChecked(true);
-    form->SetProgressDelay(0);  // a run of this size may be quicker than the delay a user gets
-    bool shown = false;
-    form->ConvertButton->click();
-    while (form->Converting()) {
-      shown = shown || form->ConvertProgress->isVisible();
-      QTest::qWait(10);
-    }
-    QVERIFY(shown);
-    QVERIFY(form->ConvertProgress->isHidden());
+    // A long run with no delay shows the bar; a run shorter than the delay never does. The
+    // clock starts before the run's own, so a showing can come no earlier on it.
+    QVERIFY(run(0));
+    QVERIFY(!shownAt.isEmpty());
+    QVERIFY(run(600000));
+    QCOMPARE(shownAt, QList<qint64>());
+    // The delay a user gets: a quick run does not flash the bar, a slow one (a busy machine)
+    // may show it, but not before the delay has passed.
+    form->LoadPicture(Picture(40, 30));
+    QVERIFY(run(250));
+    for (qint64 at : shownAt) QCOMPARE_GE(at, 250);
   }
 
   void runsErrorComesWhenItEnds() {

@@ -828,12 +828,15 @@ class TextPaneTest : public QObject {
     QVERIFY(ink);
   }
 
-  // Glyphs shown larger than measured (zoomed in, or on a screen of two device pixels per
-  // pixel, QT_SCALE_FACTOR=2) are rasterised at that size: each painted cell is the glyph
+  // Glyphs shown at another size than measured (zoomed in, zoomed out while a cell is still
+  // wide enough for a letter, or on a screen of two device pixels per pixel,
+  // QT_SCALE_FACTOR=2) are rasterised at that size: each painted cell is the glyph
   // rasterised at the scale, pixel for pixel, with soft edges, never the measured glyph's
   // pixels enlarged into blocks.
   void glyphsAreSharpAtAnyScale_data() {
     QTest::addColumn<double>("zoom");
+    // Two steps out: the cells are just wide enough for letters.
+    QTest::newRow("50 %") << 0.5;
     QTest::newRow("100 %") << 1.0;
     QTest::newRow("141 %") << std::sqrt(2.0);
     QTest::newRow("200 %") << 2.0;
@@ -841,13 +844,15 @@ class TextPaneTest : public QObject {
   }
   void glyphsAreSharpAtAnyScale() {
     QFETCH(double, zoom);
-    TextPane& pane = Fresh({"  ", " @S", " gO"});
+    // A first line too wide for the pane at 100 %, so that it may be made smaller.
+    TextPane& pane = Fresh({std::string(100, ' '), " @S", " gO"});
     const TColor blue = gw::MakeColor(0, 0, 200);
     pane.ColourCharacter(1, 2, blue);
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
     pane.clearFocus();
     pane.SetZoom(zoom, {});
+    QCOMPARE(pane.Zoom(), zoom);
     QTRY_VERIFY_WITH_TIMEOUT(Shot(pane).size() == pane.viewport()->size() * pane.viewport()->devicePixelRatioF(), 2000);
     const double scale = zoom * pane.viewport()->devicePixelRatioF();
     if (scale == 1.0) QSKIP("shown as measured: paintsAtFullSizeAsMeasured checks it");

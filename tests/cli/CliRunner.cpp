@@ -149,6 +149,13 @@ int StartCli(const std::vector<std::string>& args, const std::vector<int>& ignor
   ArgVector argv(args);
   const pid_t pid = fork();
   if (pid == 0) {
+    // The child starts as from a plain shell whatever this process was started with (nohup, a
+    // script's background job): every signal at its default and none blocked, then `ignored`.
+    for (int s = 1; s < NSIG; ++s)
+      if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int s : ignored) signal(s, SIG_IGN);
     const int null = open("/dev/null", O_RDWR);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);

@@ -32,8 +32,8 @@ CliResult RunCli(const std::vector<std::string>& args, const RunSettings& settin
 CliResult RunCliInTerminal(const std::vector<std::string>& args, int columns, int rows,
                            const std::vector<std::string>& env = {});
 
-// Starts the program without waiting for it (its output goes nowhere), with the signals
-// `ignored` ignored as a shell's nohup would; returns its process id.
+// Starts the program without waiting for it (its output goes nowhere), with every signal at its
+// default but `ignored`, ignored as a shell's nohup would; returns its process id.
 int StartCli(const std::vector<std::string>& args, const std::vector<int>& ignored = {});
 
 // A fresh folder, removed with its content at the end of the test.

@@ -135,6 +135,9 @@ TEST_F(Sizes, CellAspectAndAGivenRatioOfTheOtherDirection) {
   EXPECT_EQ(SizeOf(Run({"--width", "60", "--cell-aspect", "1", path}).out), (TextSize{60, 40}));
   EXPECT_EQ(SizeOf(Run({"--width", "60", path}).out), (TextSize{60, 20}));
   EXPECT_EQ(SizeOf(Run({"--width", "60", "--cell-aspect", "4", path}).out), (TextSize{60, 10}));
+  // The range's ends are cell shapes like any other.
+  EXPECT_EQ(SizeOf(Run({"--width", "6", "--cell-aspect", "0.1", path}).out), (TextSize{6, 40}));
+  EXPECT_EQ(SizeOf(Run({"--width", "60", "--cell-aspect", "10", path}).out), (TextSize{60, 4}));
   // A ratio given for the other direction stays.
   EXPECT_EQ(SizeOf(Run({"--width", "60", "--vshrink", "50", path}).out), (TextSize{60, 100}));
   EXPECT_EQ(SizeOf(Run({"--height", "20", "--hshrink", "50", path}).out), (TextSize{150, 20}));
@@ -198,6 +201,7 @@ TEST_F(TerminalFit, TheTerminalsWidthThenColumnsThenEighty) {
   EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=120"}), Plain({"--width", "120"}));
   EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=wide"}), Plain({"--width", "80"}));
   EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=0"}), Plain({"--width", "80"}));
+  EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=120x"}), Plain({"--width", "80"}));
   EXPECT_EQ(InTerminal(0), Plain({"--width", "80"}));
   // The cell's shape still keeps the proportions; colour changes nothing in the size.
   EXPECT_EQ(InTerminal(40, {"--cell-aspect", "1"}), Plain({"--width", "40", "--cell-aspect", "1"}));

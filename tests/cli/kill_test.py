@@ -254,6 +254,12 @@ def main():
     parser.add_argument("--pictures", nargs="*", default=[], help="folders with more pictures to convert")
     parser.add_argument("--most", type=int, default=6, help="at most this many pictures from the folders")
     args = parser.parse_args()
+    # The runs inherit what this process ignores (nohup, a script's background job), and the tool
+    # rightly keeps an ignored signal ignored: they are started with the signals sent them at
+    # their defaults (a handler is not inherited, an ignored signal is).
+    for sig in SIGNALS:
+        if sig != signal.SIGKILL and signal.getsignal(sig) == signal.SIG_IGN:
+            signal.signal(sig, signal.default_int_handler if sig == signal.SIGINT else signal.SIG_DFL)
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     print(f"kill test: seed {seed}, {args.runs} runs per worker", flush=True)
     rng = random.Random(seed)

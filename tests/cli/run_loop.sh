@@ -24,11 +24,14 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/glyphweave-loop.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/out" "$scratch/tmp"
 formats=(text cp1252 ansi html)
-sent=0 failed=0
+sent=0 interrupted=0 failed=0
 for ((i = 1; i <= runs; i++)); do
   picture=${pictures[RANDOM % ${#pictures[@]}]}
   format=${formats[RANDOM % 4]}
-  TMPDIR=$scratch/tmp "$cli" --seed 1 -f "$format" -o "$scratch/out/art.txt" "$picture" 2>"$scratch/err" &
+  # A background job of a script starts with SIGINT ignored (and so does everything under a
+  # caller that ignores it): the run is given it at its default, or no interrupt would land.
+  TMPDIR=$scratch/tmp env --default-signal=INT \
+    "$cli" --seed 1 -f "$format" -o "$scratch/out/art.txt" "$picture" 2>"$scratch/err" &
   pid=$!
   if ((i % 3 == 0)); then
     sleep "0.00$((RANDOM % 10))"
@@ -36,6 +39,7 @@ for ((i = 1; i <= runs; i++)); do
   fi
   wait "$pid"
   status=$?
+  ((status == 130)) && interrupted=$((interrupted + 1))
   # 0, a refused picture (1), or death by the interrupt (130); anything else is a fault.
   # A sanitizer's report also ends a run with 1: told apart by its text.
   if ((status != 0 && status != 1 && status != 130)) || grep -qE 'Sanitizer|runtime error' "$scratch/err"; then
@@ -50,4 +54,4 @@ for ((i = 1; i <= runs; i++)); do
   fi
   ((failed)) && exit 1
 done
-echo "run loop: $runs runs over ${#pictures[@]} pictures, SIGINT sent to $sent, nothing left behind"
+echo "run loop: $runs runs over ${#pictures[@]} pictures, SIGINT sent to $sent, $interrupted ended by it, nothing left behind"

@@ -2,6 +2,14 @@
 // drawn whole, what cannot be written, and the choice of format by a file's name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "export/ArtWriter.h"
 #include "platform/Error.h"
 #include "platform/GlyphRasteriser.h"
@@ -10,15 +18,17 @@
 namespace gw::test {
 namespace {
 
-const GlyphRasteriser& Font() {
-  static const GlyphRasteriser font;
-  return font;
+// The pane's font at a character height of `size`.
+const GlyphRasteriser& Font(int size = 11) {
+  static std::map<int, std::unique_ptr<GlyphRasteriser>> fonts;
+  std::unique_ptr<GlyphRasteriser>& font = fonts[size];
+  if (!font) font = std::make_unique<GlyphRasteriser>(size);
+  return *font;
 }
 
 // The art drawn the plain way, whole: the background, then every glyph's ink in its colour,
 // line by line and cell by cell, later ink over earlier.
-Image DrawWhole(const Art& art, bool dark) {
-  const GlyphRasteriser& font = Font();
+Image DrawWhole(const Art& art, bool dark, const GlyphRasteriser& font) {
   Image image;
   image.width = int(art.Columns()) * font.Advance();
   image.height = int(art.lines.size()) * font.LineHeight();
@@ -55,6 +65,7 @@ struct PngCase {
   int scale;
   bool dark;
   bool coloured;
+  int fontSize = 11;  // at 30, the caron of 0x8A (S caron) reaches into the line above
 };
 
 class PngExport : public ::testing::TestWithParam<PngCase> {};
@@ -64,7 +75,7 @@ class PngExport : public ::testing::TestWithParam<PngCase> {};
 TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
   const PngCase& c = GetParam();
   Art art = ColouredChecks(12, 4);
-  art.lines.push_back("\xC5g_j|\xC9\tq@");
+  art.lines.push_back("\xC5g_j|\xC9\x8A\tq@");
   art.lines.push_back("");
   art.lines.push_back("y\xC7W");
   if (c.coloured) {
@@ -79,12 +90,13 @@ TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
   MemoryOutput out;
   const auto writer = MakeArtWriter(ExportFormat::kPng, out, ArtLook{c.dark, c.scale});
   ASSERT_TRUE(writer->NeedsColour());
-  art.WriteTo(*writer, Font());
+  const GlyphRasteriser& font = Font(c.fontSize);
+  art.WriteTo(*writer, font);
 
   const Image png = ReadPng(out.bytes);
-  const Image whole = DrawWhole(art, c.dark);
-  ASSERT_EQ(png.width, 12 * Font().Advance() * c.scale);
-  ASSERT_EQ(png.height, 7 * Font().LineHeight() * c.scale);
+  const Image whole = DrawWhole(art, c.dark, font);
+  ASSERT_EQ(png.width, 12 * font.Advance() * c.scale);
+  ASSERT_EQ(png.height, 7 * font.LineHeight() * c.scale);
   int differing = 0;
   for (int y = 0; y < png.height; ++y)
     for (int x = 0; x < png.width; ++x)
@@ -96,7 +108,7 @@ TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
   const TColor background = c.dark ? 0 : 0xFFFFFF;
   EXPECT_EQ(png.At(0, 0), background);
   EXPECT_EQ(png.At(png.width - 1, png.height - 1), background);
-  const int cell = Font().Advance() * c.scale, line = Font().LineHeight() * c.scale;
+  const int cell = font.Advance() * c.scale, line = font.LineHeight() * c.scale;
   const TColor ink = c.coloured ? art.colours[0][1] : (c.dark ? 0xFFFFFF : 0);
   int inked = 0;
   for (int y = 0; y < line; ++y)
@@ -111,7 +123,8 @@ TEST_P(PngExport, IsTheArtAsThePaneDrawsItReadBackByLibpng) {
 INSTANTIATE_TEST_SUITE_P(Looks, PngExport,
                          ::testing::Values(PngCase{"coloured", 1, false, true}, PngCase{"black", 1, false, false},
                                            PngCase{"scaled", 3, false, true}, PngCase{"dark", 1, true, true},
-                                           PngCase{"darkUncoloured", 2, true, false}),
+                                           PngCase{"darkUncoloured", 2, true, false},
+                                           PngCase{"largeFont", 1, false, true, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngExport, RefusesWhatAnImageCannotHoldBeforeWritingAnything) {
@@ -162,6 +175,72 @@ TEST(PngExport, AFailingOutputEndsItWithItsOwnError) {
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "the disk is full");
     }
+  }
+}
+
+// Each line closes the colour it opened, a line of one column too, coloured or not.
+TEST(HtmlExport, EveryLineClosesTheSpansItOpens) {
+  for (int columns : {1, 2, 5})
+    for (bool coloured : {true, false}) {
+      Art art = ColouredChecks(columns, 3);
+      if (!coloured) art.colours.clear();
+      MemoryOutput out;
+      art.WriteTo(*MakeArtWriter(ExportFormat::kHtml, out), Font());
+      const auto count = [](std::string_view text, std::string_view what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != text.npos; at = text.find(what, at + 1)) ++n;
+        return n;
+      };
+      int lines = 0;
+      for (std::size_t start = 0, end; (end = out.bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string_view line(out.bytes.data() + start, end - start);
+        const int opened = count(line, "<span");
+        lines += opened > 0;
+        EXPECT_EQ(count(line, "</span>"), opened) << columns << " columns, coloured " << coloured << ": " << line;
+      }
+      EXPECT_EQ(lines, 3) << columns << " columns, coloured " << coloured;
+    }
+}
+
+// The value of the first `name="..."` at or after `from`, and where it ends.
+std::pair<std::string, std::size_t> AttributeOf(const std::string& text, const std::string& name,
+                                                std::size_t from = 0) {
+  const std::size_t at = text.find(" " + name + "=\"", from);
+  if (at == std::string::npos) return {"", std::string::npos};
+  const std::size_t start = at + name.size() + 3, end = text.find('"', start);
+  return {text.substr(start, end - start), end};
+}
+
+// The pane stretches the em to fill its cell, and so must a viewer of the vector picture: the
+// font size, taken through the viewBox to pixels, is the font's pixel width across and its pixel
+// height down. Characters after a tab start at the next tab stop, as in the pane and the PNG.
+TEST(SvgExport, TheEmFillsItsCellAndTabsStopWhereThePanesDo) {
+  const GlyphRasteriser& font = Font();
+  ASSERT_NE(font.PixelWidth(), font.PixelHeight()) << "a font whose em is square shows no stretch";
+  Art art;
+  art.lines = {"ab\tc", "\tx", "abcdefgh\ty"};
+  MemoryOutput out;
+  art.WriteTo(*MakeArtWriter(ExportFormat::kSvg, out), font);
+  const std::string& svg = out.bytes;
+  const std::int64_t width = std::stoll(AttributeOf(svg, "width").first);
+  const std::int64_t height = std::stoll(AttributeOf(svg, "height").first);
+  const std::int64_t size = std::stoll(AttributeOf(svg, "font-size").first);
+  long long boxWidth = 0, boxHeight = 0;
+  ASSERT_EQ(std::sscanf(AttributeOf(svg, "viewBox").first.c_str(), "0 0 %lld %lld", &boxWidth, &boxHeight), 2);
+  EXPECT_EQ(size * width, std::int64_t(font.PixelWidth()) * boxWidth) << svg;
+  EXPECT_EQ(size * height, std::int64_t(font.PixelHeight()) * boxHeight) << svg;
+
+  const std::vector<std::vector<std::int64_t>> cells = {{0, 1, 2, 8}, {0, 8}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 16}};
+  std::size_t from = 0;
+  for (const auto& line : cells) {
+    from = svg.find("<text ", from);
+    ASSERT_NE(from, std::string::npos);
+    std::string expected;
+    for (std::int64_t cell : line)
+      expected += (expected.empty() ? "" : " ") + std::to_string(cell * font.Advance() * boxWidth / width);
+    const auto [x, end] = AttributeOf(svg, "x", from);
+    EXPECT_EQ(x, expected);
+    from = end;
   }
 }
 

@@ -11,8 +11,8 @@ namespace gw::monkey {
 
 namespace {
 
-// What may stand in a placeholder. A file name is always given in full; a cause is always the
-// system's own description of an error number.
+// What may stand in a placeholder. A file name is always given in full; a cause is the
+// system's own description of an error number, or the program's refusal to wait on a pipe.
 enum class Slot { Path, Cause, Number, Text };
 
 struct Template {
@@ -33,6 +33,7 @@ const std::vector<Template>& Templates() {
       {msg::kSystemError, {Slot::Number, Slot::Cause}},
       {msg::kJpegError, {Slot::Number}},
       {msg::kPngError, {Slot::Text}},
+      {msg::kWebpError, {Slot::Text}},
       {msg::kNotAPicture, {}},
       {msg::kScanLineOutOfRange, {}},
       {msg::kInvalidFloatOp, {}},
@@ -55,6 +56,7 @@ const std::set<std::string>& Causes() {
   static const std::set<std::string> causes = [] {
     std::set<std::string> all;
     for (int errnum = 0; errnum < 200; ++errnum) all.insert(SystemText(errnum));
+    all.insert(msg::kWouldWait);
     return all;
   }();
   return causes;

@@ -26,6 +26,9 @@ TEST(MessageCheck, TextsTheProgramShowsPass) {
       Shown(Error(msg::kBitmapNotValid)),
       Shown(Error(msg::kFailedSaveStream)),
       Shown(FontCellTooNarrow("DejaVu Sans Mono", 0)),
+      Shown(WebpError("the data is not valid")),
+      // A pipe or a device chosen as the picture: refused rather than waited on.
+      Shown(CannotOpenFile("/scratch/in.fifo", msg::kWouldWait)),
   };
   for (const std::string& text : shown) EXPECT_TRUE(IsProgramMessage(text)) << text;
 }

@@ -1,6 +1,7 @@
 #include "convert/ShapeMatch.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/Error.h"
 
@@ -32,20 +33,6 @@ void Smooth(const In* in, int w, int h, std::vector<int>& across, std::int16_t* 
   }
 }
 
-// One glyph's score for one cell; the fast path and the plain one both come here with the
-// same whole-number sums, so they give the same double and tie on the same characters.
-double Score(const ShapeWeights& w, double n, std::int64_t sx, std::int64_t sxx, std::int64_t sg, std::int64_t sgg,
-             std::int64_t dot, int tone, int brightness) {
-  const double mx = double(sx) / n;
-  const double mg = double(sg) / n;
-  const double varx = double(sxx) / n - mx * mx;
-  const double varg = double(sgg) / n - mg * mg;
-  const double cov = double(dot) / n - mx * mg;
-  const double structure = (2.0 * w.gain * cov + w.c2) / (w.gain * w.gain * varx + varg + w.c2);
-  const double d = double(tone - brightness) / 255.0;
-  return structure - w.toneWeight * d * d;
-}
-
 }  // namespace
 
 CellGrid GridOf(const GlyphRasteriser& font) { return {font.Advance(), font.LineHeight()}; }
@@ -68,11 +55,12 @@ ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
   padded_ = (n + 7) / 8 * 8;
   std::vector<std::uint8_t> drawn(static_cast<std::size_t>(n));
   std::vector<int> scratch;
+  std::vector<std::int64_t> ink;
   glyphs_.assign(table.size() * std::size_t(padded_), 0);
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto byte = std::uint8_t(table[i].Ch[0]);
     chars_.push_back(char(byte));
-    brightness_.push_back(table[i].Brightness);
+
     // The glyph as the pane paints it in its cell: ink black on white, clipped to the cell.
     std::fill(drawn.begin(), drawn.end(), std::uint8_t(255));
     const GlyphMask& g = font.Glyph(byte);
@@ -85,13 +73,22 @@ ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
           drawn[std::size_t(y) * std::size_t(grid_.width) + std::size_t(x)] = 0;
       }
     }
+    ink.push_back(std::count(drawn.begin(), drawn.end(), std::uint8_t(0)));
     std::int16_t* out = glyphs_.data() + i * std::size_t(padded_);
     Smooth(drawn.data(), grid_.width, grid_.height, scratch, out);
     std::int64_t sum = 0, squares = 0;
     for (int k = 0; k < n; ++k) sum += out[k], squares += std::int64_t(out[k]) * out[k];
-    glyphSum_.push_back(sum);
-    glyphSquares_.push_back(squares);
+    const double mean = double(sum) / n;
+    glyphMean_.push_back(mean);
+    glyphVariance_.push_back(double(squares) / n - mean * mean);
   }
+  // The tone each character shows as the pane draws it, on the table's scale (the darkest
+  // character 0, paper 255): a table measured otherwise (the designed one draws the whole text
+  // at once, in other cells) can call a character darker than it is drawn, and a choice that
+  // keeps to such a character would shift the tone of a whole area.
+  const std::int64_t darkest = ink.empty() ? 0 : *std::max_element(ink.begin(), ink.end());
+  for (std::int64_t k : ink)
+    brightness_.push_back(darkest > 0 ? std::uint8_t(255 - (2 * 255 * k + darkest) / (2 * darkest)) : 255);
 }
 
 void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell) const {
@@ -114,14 +111,31 @@ int ShapeMatcher::Pick(Cell& cell, const std::int32_t* dots, int tone, Random& r
   const std::size_t count = chars_.size();
   if (count == 0) throw Error(msg::kNoAvailableCharacters);
   if (tone < 0) tone = cell.mean;
+  // Every glyph's score from the cell's sums and its dot product with the glyph; the fast path
+  // and the plain one both come here with the same whole numbers, so they give the same
+  // doubles and tie on the same characters.
+  const ShapeWeights& w = weights_;
   const double n = grid_.Size();
+  const double mx = double(cell.sum) / n;
+  const double varx = double(cell.squares) / n - mx * mx;
+  const double base = w.gain * w.gain * varx + w.c2;
   std::vector<double>& scores = cell.scores;
   scores.resize(count);
   double best = -1e300;
   std::uint32_t ties = 0;
+  // Only characters whose brightness is within the span of the nearest one take part: a flat
+  // cell's structure otherwise pays for a blank far lighter than the cell.
+  int nearest = 255;
+  for (std::size_t i = 0; i < count; ++i) nearest = std::min(nearest, std::abs(tone - int(brightness_[i])));
+  const int reach = nearest + w.toneSpan;
   for (std::size_t i = 0; i < count; ++i) {
-    scores[i] =
-        Score(weights_, n, cell.sum, cell.squares, glyphSum_[i], glyphSquares_[i], dots[i], tone, brightness_[i]);
+    if (std::abs(tone - int(brightness_[i])) > reach) {
+      scores[i] = -1e300;
+      continue;
+    }
+    const double cov = double(dots[i]) / n - mx * glyphMean_[i];
+    const double d = double(tone - brightness_[i]) / 255.0;
+    scores[i] = (2.0 * w.gain * cov + w.c2) / (base + glyphVariance_[i]) - w.toneWeight * d * d;
     if (scores[i] > best) {
       best = scores[i];
       ties = 1;

@@ -28,8 +28,10 @@ CellGrid GridOf(const GlyphRasteriser& font);
 // stroke one pixel off still matches:
 //   structure = (2 a cov(x, g) + C2) / (a^2 var(x) + var(g) + C2)
 //   score     = structure - toneWeight * ((t - b) / 255)^2
+// among the characters whose brightness b is within toneSpan of the one nearest to t,
 // where t is the cell's mean sought level (plus the error carried to it when dithering) and b
-// the character's brightness in the run's table, as tone mode compares them. The structure
+// the character's brightness as drawn: its glyph's ink in the cell on the scale of the table
+// (the darkest character 0, paper 255). The structure
 // term is SSIM's contrast-structure factor: it rewards a stroke that follows an edge and, as
 // its denominator holds the glyph's own variance, a plain glyph where the cell is flat. SSIM's
 // own luminance factor forgives a mean far off (a blank for mid grey), so the tone is held by
@@ -37,9 +39,14 @@ CellGrid GridOf(const GlyphRasteriser& font);
 // the cell's contrast before it is compared: a glyph's strokes are black on white, far
 // stronger than most of a photo's detail.
 struct ShapeWeights {
-  double toneWeight = 64.0;
+  // Tuned on the quality benchmark (bench/quality): a heavier tone weight or gain keeps the
+  // tone a little better and loses structure and edges, a lighter one the other way round.
+  double toneWeight = 32.0;
   double gain = 4.0;
   double c2 = 58.5225;  // (0.03 * 255)^2, SSIM's usual constant
+  // Characters more than this many levels further from the cell's tone than the nearest
+  // brightness are not considered.
+  int toneSpan = 16;
 };
 
 // The carried tone error of a run's shape-mode dither, cell to cell and row to row.
@@ -70,7 +77,8 @@ class ShapeMatcher {
   void MapRow(const std::uint8_t* samples, int width, Random& random, char* out) const;
 
   // The same with Floyd-Steinberg diffusion of each cell's tone error (its mean sought level
-  // plus the error carried to it, limited to 0..255, minus the chosen character's brightness)
+  // plus the error carried to it, limited to 0..255, minus the chosen character's drawn
+  // brightness)
   // over serpentine rows of cells. A cell's choice needs the error carried to it, so its draw
   // is made when it is reached: one per cell, in the serpentine's order.
   void MapRowDiffused(const std::uint8_t* samples, int width, ShapeDiffusion& diffusion, Random& random,
@@ -94,8 +102,8 @@ class ShapeMatcher {
   std::vector<char> chars_;
   std::vector<std::uint8_t> brightness_;
   std::vector<std::int16_t> glyphs_;  // each glyph smoothed, `padded_` values, zeros after the grid
-  std::vector<std::int64_t> glyphSum_;
-  std::vector<std::int64_t> glyphSquares_;
+  std::vector<double> glyphMean_;     // of each smoothed glyph
+  std::vector<double> glyphVariance_;
 };
 
 }  // namespace gw

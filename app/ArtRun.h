@@ -33,7 +33,8 @@ struct ShrunkPicture {
   Bitmap24 rows;
 
   bool Serves(const std::shared_ptr<const TPicture>& picture, const Settings& settings) const {
-    return picture == from && settings.horizontalShrink == horizontalShrink &&
+    // Shape mode needs each block's samples, which the shrunk rows do not hold.
+    return picture == from && settings.match == Match::kTone && settings.horizontalShrink == horizontalShrink &&
            settings.verticalShrink == verticalShrink && settings.exactColumns == exactColumns &&
            settings.exactRows == exactRows;
   }

@@ -71,17 +71,27 @@ int Studio(QApplication& app, const char* photo) {
   gw::OptionsForm->SpinEdit2->SetValue(5);
   gw::MainForm->LiveUpdate1->trigger();
   WaitForArt(app);
-  std::vector<double> live;
-  for (int i = 1; i <= 20; ++i) {
-    bool ended = false;
-    const auto connection = QObject::connect(gw::MainForm, &gw::TMainForm::ConversionEnded, [&] { ended = true; });
-    t.restart();
-    gw::OptionsForm->SpinEdit3->SetValue(i);
-    while (!ended) app.processEvents(QEventLoop::WaitForMoreEvents, 5);
-    gw::MainForm->RichEdit1->viewport()->repaint();
-    live.push_back(Seconds(t) * 1000);
-    QObject::disconnect(connection);
-  }
+  const auto liveChanges = [&](int first) {
+    std::vector<double> times;
+    for (int i = first; i < first + 20; ++i) {
+      bool ended = false;
+      const auto connection = QObject::connect(gw::MainForm, &gw::TMainForm::ConversionEnded, [&] { ended = true; });
+      t.restart();
+      gw::OptionsForm->SpinEdit3->SetValue(i);
+      while (!ended) app.processEvents(QEventLoop::WaitForMoreEvents, 5);
+      gw::MainForm->RichEdit1->viewport()->repaint();
+      times.push_back(Seconds(t) * 1000);
+      QObject::disconnect(connection);
+    }
+    return times;
+  };
+  const std::vector<double> live = liveChanges(1);
+  // The same with Shape ticked: every change reads the picture's blocks again.
+  gw::OptionsForm->shapeBox->setChecked(true);
+  WaitForArt(app);
+  const std::vector<double> liveShape = liveChanges(21);
+  gw::OptionsForm->shapeBox->setChecked(false);
+  WaitForArt(app);
 
   const double livePeak = PeakMiB();
 
@@ -117,9 +127,11 @@ int Studio(QApplication& app, const char* photo) {
   std::printf("  stopping a run           %8.1f ms (median of %zu, most %.1f)\n", Median(stop), stop.size(),
               *std::max_element(stop.begin(), stop.end()));
   std::printf("  Live Update 10 %% x 5 %%   %8.1f ms (median of %zu, change to paint)\n", Median(live), live.size());
+  std::printf("  Live Update, Shape        %8.1f ms (median of %zu, change to paint)\n", Median(liveShape),
+              liveShape.size());
   std::printf("  peak memory through the live changes %.1f MiB\n", livePeak);
-  std::printf("menu_ms %.3f\nstop_ms %.3f\nlive_ms %.3f\nlive_peak_mib %.1f\n", Median(menu), Median(stop),
-              Median(live), livePeak);
+  std::printf("menu_ms %.3f\nstop_ms %.3f\nlive_ms %.3f\nlive_shape_ms %.3f\nlive_peak_mib %.1f\n", Median(menu),
+              Median(stop), Median(live), Median(liveShape), livePeak);
   return 0;
 }
 

@@ -1,18 +1,20 @@
-// How near a text art comes to its picture when it is seen: the text is rendered back with the
-// pane's font, one anti-aliased glyph per cell at the pane's pitch, and compared with the
+// How near a text art comes to its picture when it is seen: the text is drawn back as the pane
+// draws it (the pane's monochrome glyphs, one per cell at the pane's pitch) and compared with the
 // picture's grey levels resampled to the same pixels.
 //
 //   quality_bench --metrics                 prints "ADVANCE LINEHEIGHT" of the pane's font
 //   quality_bench PICTURE [--palette=CHARS] TEXT...
-//                     prints "SSIM CELLERROR" for each text (UTF-8 lines); the palette (the
-//                     tool's characters, by default Glyphweave's) decides the darkest tone
+//                     prints "TONE STRUCTURE EDGES" for each text (UTF-8 lines); the palette
+//                     (the tool's characters, by default Glyphweave's) decides the darkest tone
 //
-// The rendered ink is turned into tones so that the darkest glyph of the tool's palette, a
-// whole cell of it, is black and paper is white: the tones the tool has to work with. Both
-// pictures are then blurred by one cell (a Gaussian whose sigma is the cell's width across and
-// its height down), since a text is meant to be seen from where cells merge, and compared by
-// the mean SSIM (11 x 11 Gaussian windows, sigma 1.5) and by the mean squared difference of
-// each cell's mean grey (unblurred).
+// The drawn ink is turned into tones so that the darkest glyph of the tool's palette, a whole
+// cell of it, is black and paper is white: the tones the tool has to work with. Then:
+//  - tone: both blurred by one cell (a Gaussian whose sigma is the cell's width across and its
+//    height down), sampled at each cell's centre, and compared by the mean SSIM (11 x 11
+//    Gaussian windows, sigma 1.5): the art seen from where its cells merge;
+//  - structure: both blurred by a quarter of a cell, the mean SSIM at full resolution: the art
+//    seen from where it is read, its strokes against the picture's lines and edges;
+//  - edges: the correlation of the Sobel gradient magnitudes of those quarter-cell blurs.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -86,18 +88,17 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-// The mean ink of a glyph over its cell.
+// The mean ink of a glyph over its cell, as the pane draws it.
 double MeanInk(const gw::GlyphRasteriser& font, std::uint8_t byte) {
   const int cw = font.Advance(), ch = font.LineHeight();
-  const gw::SmoothGlyph& g = font.Smooth(byte);
+  const gw::GlyphMask& g = font.Glyph(byte);
   double sum = 0;
   for (int gy = 0; gy < g.rows; ++gy)
     for (int gx = 0; gx < g.width; ++gx) {
       const int x = g.left + gx, y = font.Ascent() - g.top + gy;
-      if (x >= 0 && x < cw && y >= 0 && y < ch)
-        sum += g.cover[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)];
+      if (x >= 0 && x < cw && y >= 0 && y < ch) sum += g.ink[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)];
     }
-  return sum / 255.0 / (cw * ch);
+  return sum / (cw * ch);
 }
 
 // The text rendered as ink (0 paper .. 1 full), then as tones from the darkest glyph of the
@@ -110,13 +111,13 @@ Image RenderText(const std::vector<std::string>& lines, int columns, const gw::G
   for (char c : palette) darkest = std::max(darkest, MeanInk(font, std::uint8_t(c)));
   for (std::size_t l = 0; l < lines.size(); ++l)
     for (int c = 0; c < columns && c < int(lines[l].size()); ++c) {
-      const gw::SmoothGlyph& g = font.Smooth(std::uint8_t(lines[l][std::size_t(c)]));
+      const gw::GlyphMask& g = font.Glyph(std::uint8_t(lines[l][std::size_t(c)]));
       double sum = 0;
       for (int gy = 0; gy < g.rows; ++gy)
         for (int gx = 0; gx < g.width; ++gx) {
           const int x = g.left + gx, y = font.Ascent() - g.top + gy;
           if (x < 0 || x >= cw || y < 0 || y >= ch) continue;  // one glyph per cell
-          const double v = g.cover[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)] / 255.0;
+          const double v = g.ink[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)];
           ink.at(c * cw + x, int(l) * ch + y) = v;
           sum += v;
         }
@@ -147,8 +148,8 @@ Image Filter(const Image& in, const std::vector<double>& kx, const std::vector<d
 
 // A Gaussian of one cell's size (sigma = the cell's width or height): at the distance where
 // the cells of a text merge into tones for the eye.
-std::vector<double> CellBlur(int cell) {
-  const int r = 3 * cell;
+std::vector<double> CellBlur(double cell) {
+  const int r = int(std::ceil(3 * cell));
   std::vector<double> k(static_cast<std::size_t>(2 * r + 1));
   double sum = 0;
   for (int i = -r; i <= r; ++i) sum += k[std::size_t(i + r)] = std::exp(-double(i * i) / (2.0 * cell * cell));
@@ -181,7 +182,42 @@ double MeanSsim(const Image& a, const Image& b) {
   return total / double(a.v.size());
 }
 
-double CellError(const Image& a, const Image& b, int cw, int ch) {
+// Each cell's centre.
+Image CellSamples(const Image& a, int cw, int ch) {
+  Image out(a.width / cw, a.height / ch);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) out.at(x, y) = a.at(x * cw + cw / 2, y * ch + ch / 2);
+  return out;
+}
+
+Image SobelMagnitude(const Image& a) {
+  Image out(a.width, a.height);
+  const auto at = [&](int x, int y) { return a.at(std::clamp(x, 0, a.width - 1), std::clamp(y, 0, a.height - 1)); };
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const double gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) -
+                        at(x - 1, y + 1);
+      const double gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) -
+                        at(x + 1, y - 1);
+      out.at(x, y) = std::sqrt(gx * gx + gy * gy);
+    }
+  return out;
+}
+
+double Correlation(const Image& a, const Image& b) {
+  const double n = double(a.v.size());
+  double ma = 0, mb = 0;
+  for (std::size_t i = 0; i < a.v.size(); ++i) ma += a.v[i], mb += b.v[i];
+  ma /= n, mb /= n;
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.v.size(); ++i) {
+    const double da = a.v[i] - ma, db = b.v[i] - mb;
+    ab += da * db, aa += da * da, bb += db * db;
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+[[maybe_unused]] double CellError(const Image& a, const Image& b, int cw, int ch) {
   double total = 0;
   long cells = 0;
   for (int y0 = 0; y0 + ch <= a.height; y0 += ch)
@@ -234,7 +270,10 @@ int main(int argc, char** argv) {
           for (double v : img->v) out.put(char(std::clamp(int(v + 0.5), 0, 255)));
         }
       }
-      std::printf("%.4f %.1f\n", MeanSsim(blurredText, blurredPicture), CellError(text, *picture, cw, ch));
+      const Image fineText = Filter(text, CellBlur(cw / 4.0), CellBlur(ch / 4.0)),
+                  finePicture = Filter(*picture, CellBlur(cw / 4.0), CellBlur(ch / 4.0));
+      std::printf("%.4f %.4f %.4f\n", MeanSsim(CellSamples(blurredText, cw, ch), CellSamples(blurredPicture, cw, ch)),
+                  MeanSsim(fineText, finePicture), Correlation(SobelMagnitude(fineText), SobelMagnitude(finePicture)));
     }
     return 0;
   } catch (const std::exception& e) {

@@ -48,6 +48,12 @@ Coverage ParseCoverage(const std::string& text) {
   throw UsageError("--coverage: unknown table '" + text + "' (grey or design)");
 }
 
+Match ParseMatch(const std::string& text) {
+  if (text == "tone") return Match::kTone;
+  if (text == "shape") return Match::kShape;
+  throw UsageError("--match: unknown choice '" + text + "' (tone or shape)");
+}
+
 OutputFormat ParseFormat(const std::string& text) {
   if (text == "text") return OutputFormat::kText;
   if (text == "cp1252") return OutputFormat::kCp1252;
@@ -82,9 +88,9 @@ double ParseCellAspect(const std::string& option, const std::string& text) {
 
 // The options, for suggestions; the short forms are -o, -f and -h.
 constexpr std::string_view kLongOptions[] = {
-    "--output",  "--format",        "--width",    "--height", "--cell-aspect", "--hshrink",   "--vshrink",
-    "--invert",  "--contrast",      "--chars",    "--seed",   "--table",       "--help",      "--version",
-    "--threads", "--no-autorotate", "--coverage", "--dither", "--font",        "--font-size", "--scale"};
+    "--output",   "--format", "--width", "--height",    "--cell-aspect", "--hshrink", "--vshrink", "--invert",
+    "--contrast", "--chars",  "--seed",  "--table",     "--help",        "--version", "--threads", "--no-autorotate",
+    "--coverage", "--dither", "--font",  "--font-size", "--scale",       "--match"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -206,6 +212,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.autorotate = false;
     } else if (name == "--coverage") {
       o.values.coverage = ParseCoverage(value());
+    } else if (name == "--match") {
+      o.values.match = ParseMatch(value());
     } else if (name == "--dither") {
       flag();
       o.values.dither = true;
@@ -305,6 +313,10 @@ std::string UsageText() {
          "      --dither          spread each pixel's error between its grey level and\n"
          "                        its character's brightness to its neighbours\n"
          "                        (Floyd-Steinberg)\n"
+         "      --match HOW       tone (default): each character by its ink alone;\n"
+         "                        shape: by the shape of the picture under it too,\n"
+         "                        its lines and edges followed, where a character\n"
+         "                        covers at least a glyph's pixels of the picture\n"
          "      --chars TEXT      the available characters (each must exist in\n"
          "                        Windows-1252); default: the 97 characters of the\n"
          "                        options window\n"

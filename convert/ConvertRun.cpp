@@ -11,6 +11,7 @@
 #include "convert/BandReader.h"
 #include "convert/PassColourFast.h"
 #include "convert/PixelMapper.h"
+#include "convert/ShapeMatch.h"
 #include "convert/Shrink.h"
 #include "platform/Concurrency.h"
 #include "platform/Error.h"
@@ -52,6 +53,8 @@ class LowerPart {
     count_ = shrinker_.OutHeight() - firstOut;
     stride_ = std::size_t(shrinker_.OutWidth()) * 3;
     held_.resize(stride_ * std::size_t(count_));
+    sampleStride_ = shrinker_.CellSampleBytes();
+    heldSamples_.resize(sampleStride_ * std::size_t(count_));
     shrinker_.StartAt(firstOut);
     part_.emplace([this] { Read(); }, threaded);
   }
@@ -66,6 +69,8 @@ class LowerPart {
   void Finish() { part_->Join(); }
   int Count() const { return count_; }
   const std::uint8_t* Row(int r) const { return held_.data() + stride_ * std::size_t(r); }
+  // The row's cell samples, where the shrinker samples cells.
+  const std::uint8_t* Samples(int r) const { return heldSamples_.data() + sampleStride_ * std::size_t(r); }
 
  private:
   void Read() {
@@ -73,6 +78,8 @@ class LowerPart {
     std::vector<std::uint8_t> band(rowBytes * kBandRows);
     const RowShrinker::RowSink keep = [&](int y, const std::uint8_t* row) {
       std::copy_n(row, stride_, held_.data() + stride_ * std::size_t(y - firstOut_));
+      std::copy_n(shrinker_.CellSamples(), sampleStride_,
+                  heldSamples_.data() + sampleStride_ * std::size_t(y - firstOut_));
     };
     while (!shrinker_.Done() && !stop_ && !(control_ && control_->StopRequested())) {
       const int n = rows_->ReadRows(band.data(), rowBytes, kBandRows);
@@ -88,6 +95,8 @@ class LowerPart {
   int count_ = 0;
   std::size_t stride_ = 0;
   std::vector<std::uint8_t> held_;
+  std::size_t sampleStride_ = 0;
+  std::vector<std::uint8_t> heldSamples_;
   std::atomic<bool> stop_{false};
   std::optional<AsidePart> part_;  // last: it is started when everything else is in place
 };
@@ -117,21 +126,33 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
                             (settings.exactRows > 0 && settings.exactRows < height);
   if (horizontalRatio < 1.0 || verticalRatio < 1.0 || exactShrinks)
     shrinker.emplace(width, height, horizontalRatio, verticalRatio, settings.exactColumns, settings.exactRows);
+  // Shape mode samples each block at the glyphs' grid, which needs the font before the first
+  // row is read; where the blocks are smaller than that grid it is tone mode.
+  const GlyphRasteriser* shapeFont = nullptr;
+  bool shaped = false;
+  if (settings.match == Match::kShape && shrinker) {
+    shapeFont = &font();
+    const CellGrid grid = GridOf(*shapeFont);
+    shaped = shrinker->SampleCells(grid.width, grid.height);
+  }
   const int outWidth = shrinker ? shrinker->OutWidth() : width;
   const int outHeight = shrinker ? shrinker->OutHeight() : height;
 
   // Building the table overlaps the reading of the first bands. Whether rows are coloured is
   // known only then; the reading side leaves the colours to the calling side until it is.
   std::optional<PixelMapper> mapper;
+  std::optional<ShapeMatcher> shapes;
   bool coloured = false;
   std::atomic<bool> prepared{false};
   auto prepare = [&] {
     const double contrastFactor = settings.contrast / 100.0;
-    const TCharTable table = BuildCharTable(settings.coverage, settings.availableCharacters, font());
+    const GlyphRasteriser& measured = shapeFont ? *shapeFont : font();
+    const TCharTable table = BuildCharTable(settings.coverage, settings.availableCharacters, measured);
     coloured = settings.colour;
     if (control) control->Begin(outHeight);
     sink.Begin(outWidth, outHeight, coloured);
     mapper.emplace(table, contrastFactor, settings.invert);
+    if (shaped) shapes.emplace(table, measured, mapper->SoughtLevels());
     prepared.store(true, std::memory_order_release);
   };
 
@@ -162,12 +183,18 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   // lines in order, whichever thread read them.
   std::optional<ErrorDiffusion> diffusion;
   if (settings.dither) diffusion.emplace();
-  Bitmap24* const keep = shrinker ? context.keepShrunk : nullptr;
+  ShapeDiffusion shapeDiffusion;
+  // Shrunk rows alone cannot make the same lines again in shape mode: none are kept.
+  Bitmap24* const keep = shrinker && !shaped ? context.keepShrunk : nullptr;
   if (keep) keep->SetSize(outWidth, outHeight);
   int linesMade = 0;
-  auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours) {
+  auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours, const std::uint8_t* samples) {
     if (keep) std::memcpy(keep->ScanLine(linesMade++), bgr, keep->RowBytes());
-    if (diffusion)
+    if (shapes && diffusion)
+      shapes->MapRowDiffused(samples, outWidth, shapeDiffusion, random, chars.data());
+    else if (shapes)
+      shapes->MapRow(samples, outWidth, random, chars.data());
+    else if (diffusion)
       mapper->MapRowDiffused(bgr, outWidth, *diffusion, random, chars.data());
     else
       mapper->MapRow(bgr, outWidth, random, chars.data());
@@ -175,10 +202,11 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
     if (control) control->LineDone();
   };
   const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) {
-    if (!coloured) return emitLine(row, nullptr);
+    const std::uint8_t* samples = shaped ? shrinker->CellSamples() : nullptr;
+    if (!coloured) return emitLine(row, nullptr, samples);
     shrunkColours.resize(std::size_t(outWidth));
     colourRow(row, outWidth, shrunkColours.data(), 1);
-    emitLine(row, shrunkColours.data());
+    emitLine(row, shrunkColours.data(), samples);
   };
 
   const auto consume = [&](const Band& band) {
@@ -186,7 +214,7 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
       if (shrinker)
         shrinker->PushRow(band.Row(r), emitShrunk);
       else
-        emitLine(band.Row(r), coloured ? band.colours.data() + std::size_t(r) * std::size_t(width) : nullptr);
+        emitLine(band.Row(r), coloured ? band.colours.data() + std::size_t(r) * std::size_t(width) : nullptr, nullptr);
     }
   };
 
@@ -214,7 +242,7 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   std::vector<TColor> colours(coloured ? std::size_t(outWidth) : 0);
   for (int r = 0; r < lower.Count(); ++r) {
     if (coloured) colourRow(lower.Row(r), outWidth, colours.data(), 1);
-    emitLine(lower.Row(r), coloured ? colours.data() : nullptr);
+    emitLine(lower.Row(r), coloured ? colours.data() : nullptr, shaped ? lower.Samples(r) : nullptr);
   }
   sink.End();
 }

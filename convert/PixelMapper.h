@@ -67,6 +67,8 @@ class PixelMapper {
 
   // The grey level after the contrast increase, for a grey level before it.
   std::uint8_t Level(std::uint8_t grey) const { return level_[grey]; }
+  // The level sought for a grey level before the contrast: after it, and turned with invert.
+  const std::array<std::uint8_t, 256>& SoughtLevels() const { return sought_; }
 
  private:
   struct Slot {

@@ -39,6 +39,16 @@ enum class Coverage {
   kGrey,
 };
 
+// How a character is chosen for a cell.
+enum class Match {
+  // By tone alone: the nearest brightness to the cell's grey level, at random among equals.
+  kTone,
+  // By the shape of the cell's block as well as its tone: the block is sampled at the glyphs'
+  // own pixel grid and compared with each glyph as drawn (ShapeMatch.h). Where a block is
+  // smaller than that grid, the cell is chosen by tone.
+  kShape,
+};
+
 // The character height of the font the art is measured and drawn in, in pixels, as the window's
 // Font... and the tool's --font-size offer it: below 6 no letter keeps a shape, and above 48
 // one character of art is larger than most pictures' detail. The designed size is 11.
@@ -65,6 +75,7 @@ struct Settings {
   // Floyd-Steinberg error diffusion of each pixel's grey level (after the contrast) minus its
   // character's brightness, over serpentine rows.
   bool dither = false;
+  Match match = Match::kTone;
 
   // The same settings with every number brought into its range. A front end calls it once,
   // where it makes the value: the options window limits a field only when the focus leaves

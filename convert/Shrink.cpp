@@ -124,6 +124,60 @@ void RowShrinker::Prepare(int sourceWidth) {
   outRow_.assign(std::size_t(outWidth_) * 3, 0);
 }
 
+bool RowShrinker::SampleCells(int gridWidth, int gridHeight) {
+  if (gridWidth <= 0 || gridHeight <= 0 || outWidth_ == 0) return false;
+  if (stepH_ < gridWidth || stepV_ < gridHeight) return false;
+  for (int x = 0; x < outWidth_; ++x)
+    if (blockStart_[x + 1] - blockStart_[x] < gridWidth) return false;
+  for (int y = 0; y < outHeight_; ++y)
+    if (FirstSourceRow(y + 1) - FirstSourceRow(y) < gridHeight) return false;
+  gridWidth_ = gridWidth;
+  gridHeight_ = gridHeight;
+  subColumn_.assign(std::size_t(blockStart_[outWidth_]), 0);
+  subWidth_.assign(std::size_t(outWidth_) * std::size_t(gridWidth), 0);
+  for (int x = 0; x < outWidth_; ++x) {
+    const int c0 = blockStart_[x];
+    const int w = blockStart_[x + 1] - c0;
+    for (int i = 0; i < gridWidth; ++i) {
+      const std::uint32_t sub = std::uint32_t(x) * std::uint32_t(gridWidth) + std::uint32_t(i);
+      const int from = c0 + int(std::int64_t(i) * w / gridWidth);
+      const int to = c0 + int(std::int64_t(i + 1) * w / gridWidth);
+      for (int c = from; c < to; ++c) subColumn_[std::size_t(c)] = sub;
+      subWidth_[sub] = std::uint32_t(to - from);
+    }
+  }
+  subSums_.assign(subWidth_.size(), 0);
+  samples_.assign(subWidth_.size() * std::size_t(gridHeight), 0);
+  return true;
+}
+
+void RowShrinker::SampleRow(int r, const std::uint8_t* row) {
+  const int bandRows = bandEnd_ - bandStart_;
+  const auto subBoundary = [&](int j) { return bandStart_ + int(std::int64_t(j) * bandRows / gridHeight_); };
+  if (r == bandStart_) {
+    subRow_ = 0;
+    subStart_ = r;
+    subEnd_ = subBoundary(1);
+  }
+  std::uint64_t* sums = subSums_.data();
+  const std::uint32_t* sub = subColumn_.data();
+  const std::size_t columns = subColumn_.size();
+  for (std::size_t c = 0; c < columns; ++c, row += 3) sums[sub[c]] += 11u * row[0] + 59u * row[1] + 30u * row[2];
+  if (r + 1 < subEnd_) return;
+  // The sub-row is complete: its means go to their place in every block's samples.
+  const std::uint64_t rows = std::uint64_t(subEnd_ - subStart_);
+  const std::size_t cellSize = std::size_t(gridWidth_) * std::size_t(gridHeight_);
+  for (std::size_t s = 0; s < subSums_.size(); ++s) {
+    const std::size_t block = s / std::size_t(gridWidth_), i = s % std::size_t(gridWidth_);
+    samples_[block * cellSize + std::size_t(subRow_) * std::size_t(gridWidth_) + i] =
+        std::uint8_t(subSums_[s] / (100 * rows * subWidth_[s]));
+    subSums_[s] = 0;
+  }
+  ++subRow_;
+  subStart_ = subEnd_;
+  subEnd_ = subBoundary(subRow_ + 1);
+}
+
 void RowShrinker::PushRow(const std::uint8_t* row, const RowSink& emit) {
   const int r = nextSource_++;
   if (nextOut_ < outHeight_ && r >= bandStart_ && r < bandEnd_) {
@@ -131,6 +185,7 @@ void RowShrinker::PushRow(const std::uint8_t* row, const RowSink& emit) {
       Accumulate(sums16_, r == bandStart_, row);
     else
       Accumulate(sums64_, r == bandStart_, row);
+    if (gridWidth_ > 0) SampleRow(r, row);
   }
   EmitFinishedRows(emit);
 }

@@ -45,6 +45,18 @@ class RowShrinker {
   // True once every result row has been handed out.
   bool Done() const { return nextOut_ == outHeight_; }
 
+  // Before any row is pushed: also sample every block at a grid of `gridWidth` x `gridHeight`
+  // sub-blocks, each the mean grey level of its pixels (30 R + 59 G + 11 B over 100, the
+  // remainder dropped). Sub-block i of a block of w columns starting at c0 spans columns
+  // c0 + i * w / gridWidth up to c0 + (i + 1) * w / gridWidth, and likewise down. Only where
+  // every block is at least the grid each way, so that no sub-block is empty; returns whether
+  // it samples.
+  bool SampleCells(int gridWidth, int gridHeight);
+  // While a result row is handed out, when sampling: its OutWidth() blocks' samples, each
+  // gridWidth x gridHeight grey levels row by row, one block after another.
+  const std::uint8_t* CellSamples() const { return samples_.data(); }
+  std::size_t CellSampleBytes() const { return samples_.size(); }
+
   // `row` holds the next source row (sourceWidth pixels, blue, green, red).
   void PushRow(const std::uint8_t* row, const RowSink& emit);
 
@@ -62,6 +74,8 @@ class RowShrinker {
   template <class Sum>
   void Reduce(const std::vector<Sum>& sums, int bandRows);
 
+  void SampleRow(int r, const std::uint8_t* row);
+
   int sourceHeight_ = 0;
   double stepH_ = 1.0;
   double stepV_ = 1.0;
@@ -78,6 +92,17 @@ class RowShrinker {
   std::vector<std::uint16_t> sums16_;
   std::vector<std::uint64_t> sums64_;
   std::vector<std::uint8_t> outRow_;
+
+  // Sampling at the glyph grid (empty unless SampleCells took it on).
+  int gridWidth_ = 0;
+  int gridHeight_ = 0;
+  std::vector<std::uint32_t> subColumn_;  // by source column: block * gridWidth + sub-column
+  std::vector<std::uint32_t> subWidth_;   // by block * gridWidth + sub-column: its columns
+  std::vector<std::uint64_t> subSums_;    // of 30 R + 59 G + 11 B, the sub-row being gathered
+  int subRow_ = 0;                        // the sub-row being gathered
+  int subStart_ = 0;                      // its first source row
+  int subEnd_ = 0;                        // one past its last
+  std::vector<std::uint8_t> samples_;
 };
 
 // How many result pixels a side of `length` source pixels gives at `ratio` (above 0): the

@@ -10,6 +10,9 @@ _glyphweave_cli() {
     -f|--format)
       COMPREPLY=($(compgen -W 'text cp1252 ansi html png svg' -- "$cur"))
       return ;;
+    --match)
+      COMPREPLY=($(compgen -W 'tone shape' -- "$cur"))
+      return ;;
     --font)
       # The installed fixed-pitch families, each as one word for the shell.
       local IFS=$'\n'
@@ -22,7 +25,7 @@ _glyphweave_cli() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
                               --contrast --invert --no-autorotate --coverage --dither --chars --font --font-size
-                              --seed --threads --scale --table -h --help --version -' -- "$cur"))
+                              --match --seed --threads --scale --table -h --help --version -' -- "$cur"))
     return
   fi
   if declare -F _filedir >/dev/null; then

@@ -64,7 +64,15 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   fineTonesBox = new QCheckBox("Fine tones", client);
   fineTonesBox->setGeometry(24, 64, 88, 17);
   ditherBox = new QCheckBox("Dither", client);
-  ditherBox->setGeometry(200, 64, 72, 17);
+  ditherBox->setGeometry(200, 64, 56, 17);
+  // Shape matching, last in the row; it works on each character's block of the picture, so at
+  // 100 % both ways (a pixel per character) it is tone matching, and the hint under the row
+  // says so while it is ticked there.
+  shapeBox = new QCheckBox("Shape", client);
+  shapeBox->setGeometry(256, 64, 56, 17);
+  shapeHint = MakeLabel(client, "Shape follows lines in shrunk pictures; at 100 % it is by tone.", 16, 81, 10);
+  shapeHint->hide();
+  connect(this, &TOptionsForm::changed, this, &TOptionsForm::ShowShapeHint);
 
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", client);
   BitBtn1->setGeometry(72, 280, 75, 25);
@@ -95,6 +103,7 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   setTabOrder(SpinEdit2, SpinEdit3);
   setTabOrder(SpinEdit3, fineTonesBox);
   setTabOrder(fineTonesBox, ditherBox);
+  setTabOrder(ditherBox, shapeBox);
 
   const std::pair<QObject*, const char*> names[] = {
       {Label1, "Label1"},       {Edit1, "Edit1"},         {CheckBox1, "CheckBox1"}, {BitBtn1, "BitBtn1"},
@@ -104,6 +113,8 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   for (const auto& [component, name] : names) component->setObjectName(name);
   fineTonesBox->setObjectName("fineTonesBox");
   ditherBox->setObjectName("ditherBox");
+  shapeBox->setObjectName("shapeBox");
+  shapeHint->setObjectName("shapeHint");
   setObjectName("OptionsForm");
 
   GuardedConnect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
@@ -141,6 +152,7 @@ void TOptionsForm::FormActivate() {
   SavedContrast = static_cast<std::uint8_t>(now.contrast);
   savedFineTones = fineTonesBox->isChecked();
   savedDither = ditherBox->isChecked();
+  savedShape = shapeBox->isChecked();
   if (!activated_) {
     activated_ = true;
     Edit1->setFocus(Qt::TabFocusReason);
@@ -158,6 +170,7 @@ void TOptionsForm::BitBtn2Click() {
   SpinEdit3->SetValue(SavedContrast);
   fineTonesBox->setChecked(savedFineTones);
   ditherBox->setChecked(savedDither);
+  shapeBox->setChecked(savedShape);
   hide();
 }
 
@@ -182,7 +195,13 @@ Settings TOptionsForm::CurrentSettings() const {
   s.contrast = SpinEdit3->Value();
   s.coverage = fineTonesBox->isChecked() ? Coverage::kGrey : Coverage::kDesign;
   s.dither = ditherBox->isChecked();
+  s.match = shapeBox->isChecked() ? Match::kShape : Match::kTone;
   return s.Clamped();
+}
+
+void TOptionsForm::ShowShapeHint() {
+  const Settings s = CurrentSettings();
+  shapeHint->setVisible(s.match == Match::kShape && s.horizontalShrink == 100 && s.verticalShrink == 100);
 }
 
 }  // namespace gw

@@ -45,6 +45,10 @@ class TOptionsForm : public TForm {
   // error diffusion, both off at start.
   QCheckBox* fineTonesBox;
   QCheckBox* ditherBox;
+  // Characters chosen by the shape of their block as well as its tone; off at start. The hint
+  // shows while it is ticked at 100 % both ways, where it is tone matching.
+  QCheckBox* shapeBox;
+  QLabel* shapeHint;
 
   void FormActivate();
   void BitBtn1Click();
@@ -67,6 +71,7 @@ class TOptionsForm : public TForm {
  private:
   // Connects every value control of the window to `changed`; called once all are made.
   void JoinChanges();
+  void ShowShapeHint();
 
   QString SavedChars;
   bool SavedColour = false;
@@ -76,6 +81,7 @@ class TOptionsForm : public TForm {
   std::uint8_t SavedContrast = 0;
   bool savedFineTones = false;
   bool savedDither = false;
+  bool savedShape = false;
   bool activated_ = false;
 };
 

@@ -1,6 +1,8 @@
 // The options window: defaults, the snapshot that Cancel puts back and when it is taken,
 // Enter and Escape, the close box, and the values a conversion reads.
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -137,9 +139,9 @@ class OptionsFormTest : public QObject {
     OpenFromMain();
     QVERIFY(form->BitBtn1->isDefault());  // drawn as the button Enter presses
     // The designed order, then the tone switches added beside Colour.
-    const QList<QWidget*> expected{form->CheckBox1,    form->BitBtn1,   form->BitBtn2,
-                                   form->SpinEdit1,    form->SpinEdit2, form->SpinEdit3,
-                                   form->fineTonesBox, form->ditherBox, form->Edit1};
+    const QList<QWidget*> expected{form->CheckBox1, form->BitBtn1,   form->BitBtn2,      form->SpinEdit1,
+                                   form->SpinEdit2, form->SpinEdit3, form->fineTonesBox, form->ditherBox,
+                                   form->shapeBox,  form->Edit1};
     form->Edit1->setFocus();
     for (QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -154,16 +156,37 @@ class OptionsFormTest : public QObject {
     QVERIFY(!form->fineTonesBox->geometry().intersects(form->CheckBox1->geometry()));
     QVERIFY(!form->ditherBox->geometry().intersects(form->CheckBox1->geometry()));
     QVERIFY(!form->ditherBox->geometry().intersects(form->fineTonesBox->geometry()));
+    QVERIFY(!form->shapeBox->geometry().intersects(form->ditherBox->geometry()));
+    QVERIFY(form->Client()->rect().contains(form->shapeBox->geometry()));
     OpenFromMain();
     form->fineTonesBox->setChecked(true);
     form->ditherBox->setChecked(true);
+    form->shapeBox->setChecked(true);
     Settings read = form->CurrentSettings();
     QVERIFY(read.coverage == Coverage::kGrey);
     QVERIFY(read.dither);
+    QVERIFY(read.match == Match::kShape);
     form->BitBtn2Click();
     read = form->CurrentSettings();
     QVERIFY(read.coverage == Coverage::kDesign);
     QVERIFY(!read.dither);
+    QVERIFY(read.match == Match::kTone);
+  }
+
+  // Ticked at 100 % both ways, where each character has one pixel and shape matching is tone
+  // matching, the box says so; a shrink, or the box unticked, takes the hint away.
+  void shapeHintShowsWhereShapeIsTone() {
+    OpenFromMain();
+    QVERIFY(form->shapeHint->isHidden());
+    form->shapeBox->setChecked(true);
+    QVERIFY(!form->shapeHint->isHidden());
+    QVERIFY(!form->shapeHint->geometry().intersects(form->GroupBox1->geometry()));
+    form->SpinEdit2->SetValue(20);
+    QVERIFY(form->shapeHint->isHidden());
+    form->SpinEdit2->SetValue(100);
+    QVERIFY(!form->shapeHint->isHidden());
+    form->shapeBox->setChecked(false);
+    QVERIFY(form->shapeHint->isHidden());
   }
 
   void numbersOutOfRangeAreBroughtIntoRangeWhenRead() {

@@ -91,6 +91,7 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--vshrink", "50", "PIC"}, 1, "glyphweave-cli: Scan line index out of range.\n"},
       {{"--coverage", "fine", "PIC"}, 2, "--coverage: unknown table 'fine' (grey or design)"},
       {{"--dither=yes", "PIC"}, 2, "--dither: takes no value"},
+      {{"--match", "outline", "PIC"}, 2, "--match: unknown choice 'outline' (tone or shape)"},
       // The shrink comes before the table in a run, so its error is the one shown.
       {{"--vshrink", "50", "--chars", " ", "PIC"}, 1, "Scan line index out of range."},
       {{"--chars", "", "DIR/empty.bmp"}, 0, ""},
@@ -140,9 +141,10 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.err, "");
     // Every option is listed at the start of its own line, where a reader looks for it.
     for (const char* option :
-         {"--output",    "--format", "--width",         "--height",   "--cell-aspect", "--hshrink", "--vshrink",
-          "--contrast",  "--invert", "--no-autorotate", "--coverage", "--dither",      "--chars",   "--font",
-          "--font-size", "--seed",   "--threads",       "--scale",    "--table",       "--help",    "--version"}) {
+         {"--output",  "--format",   "--width",     "--height",        "--cell-aspect", "--hshrink",
+          "--vshrink", "--contrast", "--invert",    "--no-autorotate", "--coverage",    "--dither",
+          "--chars",   "--font",     "--font-size", "--seed",          "--threads",     "--scale",
+          "--table",   "--help",     "--version",   "--match"}) {
       const std::regex line(std::string("\n  (-[a-z], |    )") + option + "[ \n]");
       EXPECT_TRUE(std::regex_search(r.out, line)) << option;
     }

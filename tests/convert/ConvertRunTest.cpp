@@ -184,6 +184,7 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
     bool dither = false;
     Coverage coverage = Coverage::kDesign;
     int columns = 0, rows = 0;  // exact counts
+    Match match = Match::kTone;
   };
   const Case cases[] = {
       {100, 100, true, "@#=:. ", -1, ""},
@@ -194,6 +195,11 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       {100, 100, true, "@#=:. ", -1, "", true, Coverage::kDesign, 17, 36},
       {100, 100, false, "@#=:. ", -1, "", true, Coverage::kGrey, 45, 1},
       {100, 100, false, "@#=:. ", -1, ""},
+      // Blocks of 9 x 15 pixels, each sampled at the glyphs' 8 x 14 grid: the lower part's
+      // reader must hold its cells' samples as well as their means.
+      {100, 100, true, "@#=:. |/\\-", -1, "", false, Coverage::kDesign, 5, 8, Match::kShape},
+      {100, 100, false, "@#=:. |/\\-", -1, "", true, Coverage::kGrey, 5, 8, Match::kShape},
+      {100, 100, true, "@#=:. ", 70, "reading failed", false, Coverage::kDesign, 5, 8, Match::kShape},
       {50, 30, true, "@#=:. ", -1, ""},
       {100, 100, true, "@#=:. ", 70, "reading failed"},
       {40, 100, true, "@#=:. ", 70, "reading failed"},
@@ -209,6 +215,7 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
     settings.coverage = c.coverage;
     settings.exactColumns = c.columns;
     settings.exactRows = c.rows;
+    settings.match = c.match;
     struct Outcome {
       std::vector<std::string> lines;
       std::vector<TColor> colours;
@@ -232,7 +239,8 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
     }
     const std::string name = std::to_string(c.hshrink) + "/" + std::to_string(c.vshrink) + " " + c.chars +
                              (c.dither ? " dither" : "") + (c.coverage == Coverage::kGrey ? " grey " : " ") +
-                             std::to_string(c.columns) + "x" + std::to_string(c.rows);
+                             std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                             (c.match == Match::kShape ? " shape" : "");
     EXPECT_EQ(outcome[0].error, c.error) << name;
     for (std::size_t way = 1; way < outcome.size(); ++way) {
       const std::string how = name + " way " + std::to_string(way);
@@ -252,7 +260,7 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
     }
     // Rows come in bands of 16: the band that failed gives no line.
     if (c.error == "reading failed") {
-      EXPECT_EQ(outcome[0].lines.size(), 64u) << name;
+      EXPECT_EQ(outcome[0].lines.size(), c.rows ? 4u : 64u) << name;
     }
   }
 }

@@ -1,0 +1,266 @@
+#include "convert/ShapeMatch.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/Error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gw {
+
+namespace {
+
+// The [1 2 1] filter each way, edges repeated, rounded to a whole level: `in` and `out` hold
+// w x h values of 0..255.
+template <class In>
+void Smooth(const In* in, int w, int h, std::vector<int>& across, std::int16_t* out) {
+  across.resize(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const In* row = in + std::size_t(y) * std::size_t(w);
+    int* a = across.data() + std::size_t(y) * std::size_t(w);
+    for (int x = 0; x < w; ++x)
+      a[x] = int(row[std::max(x - 1, 0)]) + 2 * int(row[x]) + int(row[std::min(x + 1, w - 1)]);
+  }
+  for (int y = 0; y < h; ++y) {
+    const int* up = across.data() + std::size_t(std::max(y - 1, 0)) * std::size_t(w);
+    const int* mid = across.data() + std::size_t(y) * std::size_t(w);
+    const int* down = across.data() + std::size_t(std::min(y + 1, h - 1)) * std::size_t(w);
+    for (int x = 0; x < w; ++x)
+      out[std::size_t(y) * std::size_t(w) + std::size_t(x)] = std::int16_t((up[x] + 2 * mid[x] + down[x] + 8) >> 4);
+  }
+}
+
+}  // namespace
+
+CellGrid GridOf(const GlyphRasteriser& font) { return {font.Advance(), font.LineHeight()}; }
+
+struct ShapeMatcher::Cell {
+  std::vector<std::int16_t> smooth;  // padded_ values
+  std::vector<std::uint8_t> levels;  // the sought levels, before smoothing
+  std::vector<int> scratch;
+  std::vector<std::int32_t> dots;
+  std::vector<double> scores;
+  std::int64_t sum = 0;
+  std::int64_t squares = 0;
+  int mean = 0;  // of the sought levels, before smoothing
+};
+
+ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
+                           const std::array<std::uint8_t, 256>& sought, const ShapeWeights& weights)
+    : grid_(GridOf(font)), weights_(weights), sought_(sought) {
+  const int n = grid_.Size();
+  padded_ = (n + 7) / 8 * 8;
+  std::vector<std::uint8_t> drawn(static_cast<std::size_t>(n));
+  std::vector<int> scratch;
+  std::vector<std::int64_t> ink;
+  glyphs_.assign(table.size() * std::size_t(padded_), 0);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto byte = std::uint8_t(table[i].Ch[0]);
+    chars_.push_back(char(byte));
+
+    // The glyph as the pane paints it in its cell: ink black on white, clipped to the cell.
+    std::fill(drawn.begin(), drawn.end(), std::uint8_t(255));
+    const GlyphMask& g = font.Glyph(byte);
+    for (int gy = 0; gy < g.rows; ++gy) {
+      const int y = font.Ascent() - g.top + gy;
+      if (y < 0 || y >= grid_.height) continue;
+      for (int gx = 0; gx < g.width; ++gx) {
+        const int x = g.left + gx;
+        if (x >= 0 && x < grid_.width && g.ink[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)])
+          drawn[std::size_t(y) * std::size_t(grid_.width) + std::size_t(x)] = 0;
+      }
+    }
+    ink.push_back(std::count(drawn.begin(), drawn.end(), std::uint8_t(0)));
+    std::int16_t* out = glyphs_.data() + i * std::size_t(padded_);
+    Smooth(drawn.data(), grid_.width, grid_.height, scratch, out);
+    std::int64_t sum = 0, squares = 0;
+    for (int k = 0; k < n; ++k) sum += out[k], squares += std::int64_t(out[k]) * out[k];
+    const double mean = double(sum) / n;
+    glyphMean_.push_back(mean);
+    glyphVariance_.push_back(double(squares) / n - mean * mean);
+  }
+  // The tone each character shows as the pane draws it, on the table's scale (the darkest
+  // character 0, paper 255): a table measured otherwise (the designed one draws the whole text
+  // at once, in other cells) can call a character darker than it is drawn, and a choice that
+  // keeps to such a character would shift the tone of a whole area.
+  const std::int64_t darkest = ink.empty() ? 0 : *std::max_element(ink.begin(), ink.end());
+  for (std::int64_t k : ink)
+    brightness_.push_back(darkest > 0 ? std::uint8_t(255 - (2 * 255 * k + darkest) / (2 * darkest)) : 255);
+}
+
+void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell) const {
+  const int n = grid_.Size();
+  cell.scratch.resize(std::size_t(n));
+  std::int64_t plain = 0;
+  std::vector<std::uint8_t>& levels = cell.levels;
+  levels.resize(std::size_t(n));
+  for (int k = 0; k < n; ++k) plain += levels[std::size_t(k)] = sought_[samples[k]];
+  cell.mean = int(plain / n);
+  cell.smooth.resize(std::size_t(padded_), 0);
+  Smooth(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
+  cell.sum = cell.squares = 0;
+  for (int k = 0; k < n; ++k)
+    cell.sum += cell.smooth[std::size_t(k)],
+        cell.squares += std::int64_t(cell.smooth[std::size_t(k)]) * cell.smooth[std::size_t(k)];
+}
+
+int ShapeMatcher::Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const {
+  const std::size_t count = chars_.size();
+  if (count == 0) throw Error(msg::kNoAvailableCharacters);
+  if (tone < 0) tone = cell.mean;
+  // Every glyph's score from the cell's sums and its dot product with the glyph; the fast path
+  // and the plain one both come here with the same whole numbers, so they give the same
+  // doubles and tie on the same characters.
+  const ShapeWeights& w = weights_;
+  const double n = grid_.Size();
+  const double mx = double(cell.sum) / n;
+  const double varx = double(cell.squares) / n - mx * mx;
+  const double base = w.gain * w.gain * varx + w.c2;
+  std::vector<double>& scores = cell.scores;
+  scores.resize(count);
+  double best = -1e300;
+  std::uint32_t ties = 0;
+  // Only characters whose brightness is within the span of the nearest one take part: a flat
+  // cell's structure otherwise pays for a blank far lighter than the cell.
+  int nearest = 255;
+  for (std::size_t i = 0; i < count; ++i) nearest = std::min(nearest, std::abs(tone - int(brightness_[i])));
+  const int reach = nearest + w.toneSpan;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::abs(tone - int(brightness_[i])) > reach) {
+      scores[i] = -1e300;
+      continue;
+    }
+    const double cov = double(dots[i]) / n - mx * glyphMean_[i];
+    const double d = double(tone - brightness_[i]) / 255.0;
+    scores[i] = (2.0 * w.gain * cov + w.c2) / (base + glyphVariance_[i]) - w.toneWeight * d * d;
+    if (scores[i] > best) {
+      best = scores[i];
+      ties = 1;
+    } else if (scores[i] == best) {
+      ++ties;
+    }
+  }
+  std::uint32_t r = random.Below(ties);
+  for (std::size_t i = 0; i < count; ++i)
+    if (scores[i] == best && r-- == 0) return int(i);
+  return 0;  // not reached
+}
+
+int ShapeMatcher::ChoosePlain(const std::uint8_t* samples, int tone, Random& random) const {
+  Cell cell;
+  Prepare(samples, cell);
+  cell.dots.resize(chars_.size());
+  for (std::size_t i = 0; i < chars_.size(); ++i) {
+    const std::int16_t* g = glyphs_.data() + i * std::size_t(padded_);
+    std::int64_t dot = 0;
+    for (int k = 0; k < grid_.Size(); ++k) dot += std::int64_t(cell.smooth[std::size_t(k)]) * g[k];
+    cell.dots[i] = std::int32_t(dot);
+  }
+  return Pick(cell, cell.dots.data(), tone, random);
+}
+
+namespace {
+
+// Every glyph's dot product with the cell's smoothed samples: values of 0..255 in 16 bits, whose
+// pairwise products summed over a cell of at most 64 x 128 pixels fit 32 bits.
+void Dots(const std::int16_t* x, const std::int16_t* glyphs, std::size_t count, int padded, std::int32_t* dots) {
+#if defined(__SSE2__)
+  std::size_t i = 0;
+  const auto total = [](__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return std::int32_t(_mm_cvtsi128_si32(v));
+  };
+  for (; i + 4 <= count; i += 4) {
+    const std::int16_t* g = glyphs + i * std::size_t(padded);
+    __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
+    for (int k = 0; k < padded; k += 8) {
+      const __m128i xv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k));
+      a0 = _mm_add_epi32(a0, _mm_madd_epi16(xv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k))));
+      a1 = _mm_add_epi32(a1, _mm_madd_epi16(xv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + padded + k))));
+      a2 = _mm_add_epi32(a2, _mm_madd_epi16(xv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 2 * padded + k))));
+      a3 = _mm_add_epi32(a3, _mm_madd_epi16(xv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 3 * padded + k))));
+    }
+    dots[i] = total(a0);
+    dots[i + 1] = total(a1);
+    dots[i + 2] = total(a2);
+    dots[i + 3] = total(a3);
+  }
+  for (; i < count; ++i) {
+    const std::int16_t* g = glyphs + i * std::size_t(padded);
+    __m128i a = _mm_setzero_si128();
+    for (int k = 0; k < padded; k += 8)
+      a = _mm_add_epi32(a, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k))));
+    dots[i] = total(a);
+  }
+#else
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int16_t* g = glyphs + i * std::size_t(padded);
+    std::int32_t dot = 0;
+    for (int k = 0; k < padded; ++k) dot += std::int32_t(x[k]) * g[k];
+    dots[i] = dot;
+  }
+#endif
+}
+
+}  // namespace
+
+int ShapeMatcher::Choose(const std::uint8_t* samples, int tone, Random& random) const {
+  Cell cell;
+  Prepare(samples, cell);
+  cell.dots.resize(chars_.size());
+  Dots(cell.smooth.data(), glyphs_.data(), chars_.size(), padded_, cell.dots.data());
+  return Pick(cell, cell.dots.data(), tone, random);
+}
+
+void ShapeMatcher::MapRow(const std::uint8_t* samples, int width, Random& random, char* out) const {
+  Cell cell;
+  cell.dots.resize(chars_.size());
+  const std::size_t n = std::size_t(grid_.Size());
+  for (int x = 0; x < width; ++x) {
+    Prepare(samples + n * std::size_t(x), cell);
+    Dots(cell.smooth.data(), glyphs_.data(), chars_.size(), padded_, cell.dots.data());
+    out[x] = chars_[std::size_t(Pick(cell, cell.dots.data(), -1, random))];
+  }
+}
+
+void ShapeMatcher::MapRowDiffused(const std::uint8_t* samples, int width, ShapeDiffusion& diffusion, Random& random,
+                                  char* out) const {
+  if (width <= 0) return;
+  const std::size_t cells = std::size_t(width) + 2;
+  if (diffusion.current_.size() != cells) {
+    diffusion.current_.assign(cells, 0);
+    diffusion.next_.assign(cells, 0);
+  }
+  int* const cur = diffusion.current_.data() + 1;
+  int* const next = diffusion.next_.data() + 1;
+  const bool forward = diffusion.row_ % 2 == 0;
+  const int step = forward ? 1 : -1;
+  const std::size_t n = std::size_t(grid_.Size());
+  Cell cell;
+  cell.dots.resize(chars_.size());
+  for (int i = 0; i < width; ++i) {
+    const int x = forward ? i : width - 1 - i;
+    Prepare(samples + n * std::size_t(x), cell);
+    int value = 16 * cell.mean + cur[x];
+    value = value < 0 ? 0 : value > 16 * 255 ? 16 * 255 : value;
+    Dots(cell.smooth.data(), glyphs_.data(), chars_.size(), padded_, cell.dots.data());
+    const int chosen = Pick(cell, cell.dots.data(), (value + 8) >> 4, random);
+    out[x] = chars_[std::size_t(chosen)];
+    const int error = value - 16 * int(brightness_[std::size_t(chosen)]);
+    const int ahead = error * 7 / 16, behindBelow = error * 3 / 16, below = error * 5 / 16;
+    cur[x + step] += ahead;
+    next[x - step] += behindBelow;
+    next[x] += below;
+    next[x + step] += error - ahead - behindBelow - below;
+  }
+  diffusion.current_.swap(diffusion.next_);
+  std::fill(diffusion.next_.begin(), diffusion.next_.end(), 0);
+  ++diffusion.row_;
+}
+
+}  // namespace gw

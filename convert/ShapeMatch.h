@@ -1,0 +1,109 @@
+// Choosing characters by the shape of the picture under them: each cell's block is sampled at
+// the glyphs' own pixel grid, and the character whose drawn glyph best matches those samples,
+// in structure and in tone, is placed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "convert/CharTable.h"
+#include "platform/GlyphRasteriser.h"
+#include "platform/Random.h"
+
+namespace gw {
+
+// The pixels of one character cell as the text pane draws it at 100 %: the font's advance by
+// its line height (8 x 14 for the designed font).
+struct CellGrid {
+  int width = 0;
+  int height = 0;
+  int Size() const { return width * height; }
+};
+
+CellGrid GridOf(const GlyphRasteriser& font);
+
+// The measure. For a cell with samples x (its sought grey levels) and a glyph drawn as the
+// pane draws it, g (paper 255, ink 0), both smoothed by a [1 2 1] filter each way so that a
+// stroke one pixel off still matches:
+//   structure = (2 a cov(x, g) + C2) / (a^2 var(x) + var(g) + C2)
+//   score     = structure - toneWeight * ((t - b) / 255)^2
+// among the characters whose brightness b is within toneSpan of the one nearest to t,
+// where t is the cell's mean sought level (plus the error carried to it when dithering) and b
+// the character's brightness as drawn: its glyph's ink in the cell on the scale of the table
+// (the darkest character 0, paper 255). The structure
+// term is SSIM's contrast-structure factor: it rewards a stroke that follows an edge and, as
+// its denominator holds the glyph's own variance, a plain glyph where the cell is flat. SSIM's
+// own luminance factor forgives a mean far off (a blank for mid grey), so the tone is held by
+// a squared difference weighed to outweigh any structure beyond a few levels. `gain` raises
+// the cell's contrast before it is compared: a glyph's strokes are black on white, far
+// stronger than most of a photo's detail.
+struct ShapeWeights {
+  // Tuned on the quality benchmark (bench/quality): a heavier tone weight or gain keeps the
+  // tone a little better and loses structure and edges, a lighter one the other way round.
+  double toneWeight = 32.0;
+  double gain = 4.0;
+  double c2 = 58.5225;  // (0.03 * 255)^2, SSIM's usual constant
+  // Characters more than this many levels further from the cell's tone than the nearest
+  // brightness are not considered.
+  int toneSpan = 16;
+};
+
+// The carried tone error of a run's shape-mode dither, cell to cell and row to row.
+class ShapeDiffusion {
+ public:
+  ShapeDiffusion() = default;
+
+ private:
+  friend class ShapeMatcher;
+  std::vector<int> current_;  // sixteenths of a grey level, one guard cell each side
+  std::vector<int> next_;
+  std::int64_t row_ = 0;
+};
+
+class ShapeMatcher {
+ public:
+  // `sought` turns a sample's grey level into the level sought (the contrast increase, then
+  // invert), as tone mode does for a pixel. Every character of `table` is drawn in `font`.
+  ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font, const std::array<std::uint8_t, 256>& sought,
+               const ShapeWeights& weights = {});
+
+  CellGrid Grid() const { return grid_; }
+
+  // Maps `width` cells to characters: `samples` holds each cell's Grid().Size() grey levels,
+  // row by row, one cell after another. One draw per cell, left to right, among the
+  // characters of the best score (those with the same glyph and brightness tie). An empty
+  // table fails with kNoAvailableCharacters.
+  void MapRow(const std::uint8_t* samples, int width, Random& random, char* out) const;
+
+  // The same with Floyd-Steinberg diffusion of each cell's tone error (its mean sought level
+  // plus the error carried to it, limited to 0..255, minus the chosen character's drawn
+  // brightness)
+  // over serpentine rows of cells. A cell's choice needs the error carried to it, so its draw
+  // is made when it is reached: one per cell, in the serpentine's order.
+  void MapRowDiffused(const std::uint8_t* samples, int width, ShapeDiffusion& diffusion, Random& random,
+                      char* out) const;
+
+  // The index in the table of the character chosen for one cell whose tone is taken as `tone`
+  // (0..255) rather than its own mean, or -1 for its own mean; the fast path.
+  int Choose(const std::uint8_t* samples, int tone, Random& random) const;
+  // The same, every glyph scored by a plain loop: the reference the fast path is held against.
+  int ChoosePlain(const std::uint8_t* samples, int tone, Random& random) const;
+
+ private:
+  struct Cell;
+  void Prepare(const std::uint8_t* samples, Cell& cell) const;
+  int Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const;
+
+  CellGrid grid_;
+  int padded_ = 0;  // grid size rounded up to 8 samples
+  ShapeWeights weights_;
+  std::array<std::uint8_t, 256> sought_{};
+  std::vector<char> chars_;
+  std::vector<std::uint8_t> brightness_;
+  std::vector<std::int16_t> glyphs_;  // each glyph smoothed, `padded_` values, zeros after the grid
+  std::vector<double> glyphMean_;     // of each smoothed glyph
+  std::vector<double> glyphVariance_;
+};
+
+}  // namespace gw

@@ -169,8 +169,10 @@ class TMainForm : public TForm {
   std::optional<ExportChoice> RunExportDialog();
   void BuildViewMenu();
   // Conversions run aside, one whose art is to be shown at a time: starting one stops the one
-  // before, which ends on its own thread and is let go of when it says so.
-  void StartConversion();
+  // before, which ends on its own thread and is let go of when it says so. A run for a live
+  // change of the options or the font (`samePlace`) shows its art at the view's place in the
+  // art before it, where that was of the same picture; any other goes to the top-left.
+  void StartConversion(bool samePlace = false);
   void StopConversion();
   void RunEnded(std::uint64_t id);
   void ShowProgress();
@@ -196,6 +198,9 @@ class TMainForm : public TForm {
   QString pictureName_;
   QString runTitle_;
   QString artTitle_;
+  bool runKeepsPlace_ = false;
+  // The picture the art on show was converted from.
+  std::shared_ptr<const TPicture> artPicture_;
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
   std::unique_ptr<ArtRun> run_;

@@ -12,7 +12,7 @@
 
 namespace gw {
 
-void TMainForm::StartConversion() {
+void TMainForm::StartConversion(bool samePlace) {
   StopConversion();
   const std::uint64_t id = nextRunId_++;
   // The run reports from its own thread; the report is carried to this one, where it is
@@ -22,6 +22,7 @@ void TMainForm::StartConversion() {
         this, [this, which] { Guard(this, [this, which] { RunEnded(which); }); }, Qt::QueuedConnection);
   };
   runTitle_ = pictureName_;
+  runKeepsPlace_ = samePlace && artPicture_ == picture_;
   run_ = std::make_unique<ArtRun>(id, picture_, options_.CurrentSettings(), font_, *random_, Parallelism::OfMachine(),
                                   std::move(ended), shrunk_);
   runClock_.start();
@@ -60,8 +61,9 @@ void TMainForm::RunEnded(std::uint64_t id) {
   // An error once the art has begun leaves the lines made so far on show; one before it
   // leaves the earlier text.
   if (run->Begun()) {
-    RichEdit1->ShowArt(run->Art());
+    RichEdit1->ShowArt(run->Art(), runKeepsPlace_ ? TextPane::ArtView::kSamePlace : TextPane::ArtView::kTopLeft);
     artTitle_ = runTitle_;
+    artPicture_ = run->Picture();
   }
   if (run->Error()) Guard(this, [&] { std::rethrow_exception(run->Error()); });
   emit ConversionEnded();
@@ -83,7 +85,7 @@ void TMainForm::OptionsChanged() {
 }
 
 void TMainForm::LiveConvert() {
-  if (LiveUpdate1->isChecked() && loaded_) StartConversion();
+  if (LiveUpdate1->isChecked() && loaded_) StartConversion(true);
 }
 
 }  // namespace gw

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -14,6 +15,7 @@
 
 #include "app/AboutBox.h"
 #include "app/ArtRun.h"
+#include "app/ExportRun.h"
 #include "app/PictureDialog.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
@@ -61,6 +63,9 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
   liveTimer_.setSingleShot(true);
   liveTimer_.setInterval(kLiveDelayMs);
   GuardedConnect(&liveTimer_, &QTimer::timeout, this, &TMainForm::LiveConvert);
+  stopExport_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopExport_->setEnabled(false);
+  connect(stopExport_, &QShortcut::activated, this, Guarded(this, [this] { StopExport(); }));
   progressTimer_.setInterval(50);
   GuardedConnect(&progressTimer_, &QTimer::timeout, this, &TMainForm::ShowProgress);
   Splitter1->OnMoved = Guarded(this, [this] { Splitter1Moved(); });
@@ -103,6 +108,7 @@ TMainForm::~TMainForm() {
   // Every run's thread ends before the window it reports to.
   StopConversion();
   stopping_.clear();
+  export_.reset();
 }
 
 void TMainForm::BuildMenu() {
@@ -207,6 +213,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // conversion that still runs is stopped and its thread waited for.
   StopConversion();
   stopping_.clear();
+  export_.reset();
   event->accept();
   QCoreApplication::exit(0);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/ArtRun.h"
+#include "app/ExportRun.h"
 #include "app/MainForm.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
@@ -35,6 +36,7 @@ void TMainForm::StopConversion() {
   if (!run_) return;
   run_->RequestStop();
   stopping_.push_back(std::move(run_));
+  if (export_) return;  // the bar is the export's
   progressTimer_.stop();
   ConvertProgress->hide();
 }
@@ -52,8 +54,10 @@ void TMainForm::RunEnded(std::uint64_t id) {
   }
   const std::unique_ptr<ArtRun> run = std::move(run_);
   run->Join();
-  progressTimer_.stop();
-  ConvertProgress->hide();
+  if (!export_) {
+    progressTimer_.stop();
+    ConvertProgress->hide();
+  }
   UpdateActions();
   // The next run draws on from where this one left off, as if it had run in turn.
   random_.emplace(run->RandomAfter());
@@ -70,8 +74,14 @@ void TMainForm::RunEnded(std::uint64_t id) {
 }
 
 void TMainForm::ShowProgress() {
-  if (!run_ || runClock_.elapsed() < progressDelayMs_) return;
-  const RunControl& control = run_->Control();
+  // An export under way has the bar; a conversion has it otherwise.
+  const RunControl* shown = nullptr;
+  if (export_ && exportClock_.elapsed() >= progressDelayMs_)
+    shown = &export_->Control();
+  else if (!export_ && run_ && runClock_.elapsed() >= progressDelayMs_)
+    shown = &run_->Control();
+  if (!shown) return;
+  const RunControl& control = *shown;
   ConvertProgress->setRange(0, std::max(1, control.LinesTotal()));
   ConvertProgress->setValue(control.LinesDone());
   ConvertProgress->show();

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -208,7 +209,32 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
   Guard(this, [this] { FormResize(); });
 }
 
+bool TMainForm::TextMayGo() {
+  // Art that was only converted can be made again; what the user typed cannot.
+  if (!RichEdit1->Modified()) return true;
+  QMessageBox box(QMessageBox::Question, windowTitle(), "Save changes to the text?",
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setObjectName("SaveChangesBox");
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      // Through Save Text; a cancelled dialog or a failed save (its error shown) keeps the window.
+      Guard(this, [this] { SaveText1Click(); });
+      return !RichEdit1->Modified();
+    case QMessageBox::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
+  bool mayGo = true;
+  Guard(this, [&] { mayGo = TextMayGo(); });
+  if (!mayGo) {
+    event->ignore();
+    return;
+  }
   // Closing the main window ends the program at once, whatever other window is open; a
   // conversion that still runs is stopped and its thread waited for.
   StopConversion();

@@ -175,6 +175,9 @@ class TMainForm : public TForm {
   void ShowPicture();
   // What is enabled follows from the state alone, decided here and nowhere else.
   void UpdateActions();
+  // Whether the window may close as far as the text goes: typed edits not yet saved are saved
+  // or dropped as the user says; false keeps the window.
+  bool TextMayGo();
   std::optional<QString> RunPictureDialog();
   std::optional<QString> RunSaveDialog();
   std::optional<ExportChoice> RunExportDialog();

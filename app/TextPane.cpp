@@ -99,6 +99,7 @@ void TextPane::Clear() {
   DetachOffers();
   model_.Clear();
   history_.Clear();
+  modified_ = false;
   ArtChanged();
   goalX_ = -1;
   verticalScrollBar()->setValue(0);
@@ -116,6 +117,7 @@ void TextPane::ShowArt(TextModel& art, ArtView view) {
   DetachOffers();
   model_.Swap(art);
   history_.Clear();
+  modified_ = false;
   // New art is read from its top-left: the caret waits at the start, not at the last
   // character the colour pass went through, which sent the view to the far corner.
   model_.SetSelection(0, 0);
@@ -257,6 +259,7 @@ void TextPane::ReplaceSelection(std::string_view bytes, TextHistory::Kind kind) 
 }
 
 void TextPane::Edited() {
+  modified_ = true;
   ArtChanged();
   goalX_ = -1;
   pending_ = false;

@@ -72,6 +72,9 @@ class TextPane : public QAbstractScrollArea {
   void Undo();
   void Redo();
   bool CanUndo() const { return history_.CanUndo(); }
+  // Whether the user has edited the text since it was last shown, cleared or marked saved.
+  bool Modified() const { return modified_; }
+  void MarkSaved() { modified_ = false; }
   bool CanRedo() const { return history_.CanRedo(); }
 
   // The whole text as saved (Windows-1252, CR LF line breaks), in pieces; false as soon as
@@ -215,6 +218,7 @@ class TextPane : public QAbstractScrollArea {
   bool pending_ = false;
   bool revealPending_ = false;
   bool dragging_ = false;
+  bool modified_ = false;
   // The selection shows while the pane has the focus, and also while its own pop-up menu is open.
   bool showSelection_ = false;
   std::int64_t goalX_ = -1;  // the pixel column that up and down keep to

@@ -57,6 +57,7 @@ class ArtRun {
   ArtRun& operator=(const ArtRun&) = delete;
 
   std::uint64_t Id() const { return id_; }
+  const std::shared_ptr<const TPicture>& Picture() const { return picture_; }
   // From any thread; the run ends at its next line.
   void RequestStop() { control_.RequestStop(); }
   const RunControl& Control() const { return control_; }

@@ -35,7 +35,11 @@ TFontDialog::TFontDialog(QWidget* parent, const std::vector<std::string>& famili
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  layout->addSpacing(layout->spacing());
   layout->addWidget(buttons);
+  // Sized to its contents and not resizable: stretched, it only gained empty space, and the
+  // window manager's resize strip sat right under the buttons.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 std::string TFontDialog::Family() const { return FamilyBox->currentText().toStdString(); }

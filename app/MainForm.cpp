@@ -5,8 +5,10 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -14,6 +16,7 @@
 
 #include "app/AboutBox.h"
 #include "app/ArtRun.h"
+#include "app/ExportRun.h"
 #include "app/PictureDialog.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
@@ -61,6 +64,9 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
   liveTimer_.setSingleShot(true);
   liveTimer_.setInterval(kLiveDelayMs);
   GuardedConnect(&liveTimer_, &QTimer::timeout, this, &TMainForm::LiveConvert);
+  stopExport_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopExport_->setEnabled(false);
+  connect(stopExport_, &QShortcut::activated, this, Guarded(this, [this] { StopExport(); }));
   progressTimer_.setInterval(50);
   GuardedConnect(&progressTimer_, &QTimer::timeout, this, &TMainForm::ShowProgress);
   Splitter1->OnMoved = Guarded(this, [this] { Splitter1Moved(); });
@@ -103,6 +109,7 @@ TMainForm::~TMainForm() {
   // Every run's thread ends before the window it reports to.
   StopConversion();
   stopping_.clear();
+  export_.reset();
 }
 
 void TMainForm::BuildMenu() {
@@ -202,11 +209,37 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
   Guard(this, [this] { FormResize(); });
 }
 
+bool TMainForm::TextMayGo() {
+  // Art that was only converted can be made again; what the user typed cannot.
+  if (!RichEdit1->Modified()) return true;
+  QMessageBox box(QMessageBox::Question, windowTitle(), "Save changes to the text?",
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setObjectName("SaveChangesBox");
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      // Through Save Text; a cancelled dialog or a failed save (its error shown) keeps the window.
+      Guard(this, [this] { SaveText1Click(); });
+      return !RichEdit1->Modified();
+    case QMessageBox::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
+  bool mayGo = true;
+  Guard(this, [&] { mayGo = TextMayGo(); });
+  if (!mayGo) {
+    event->ignore();
+    return;
+  }
   // Closing the main window ends the program at once, whatever other window is open; a
   // conversion that still runs is stopped and its thread waited for.
   StopConversion();
   stopping_.clear();
+  export_.reset();
   event->accept();
   QCoreApplication::exit(0);
 }

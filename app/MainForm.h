@@ -25,10 +25,12 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 
 namespace gw {
 
 class ArtRun;
+class ExportRun;
 struct ShrunkPicture;
 class TextPane;
 class TImage;
@@ -101,8 +103,13 @@ class TMainForm : public TForm {
   void LoadPicture(const QString& path);
   void SaveText(const QString& path);
   // The pane's art in a format, drawn `scale` times its size where it is an image; a text
-  // file is what Save Text writes.
+  // file is what Save Text writes. Any format but text is written aside: the export is under
+  // way on return, and ExportEnded says when it is over. An image larger than
+  // kAskAboveMegapixels asks first whether to go on.
   void ExportArt(const QString& path, ExportFormat format, int scale = 1);
+  static constexpr std::int64_t kAskAboveMegapixels = 100;
+  // Ends an export under way; its file stays as it was.
+  void StopExport();
   // The pane's font from now on, and the one the next conversion measures with: the
   // fixed-pitch family at a character height of `charHeight` pixels. A font that cannot be
   // made is an error, and the font stays as it was.
@@ -141,6 +148,8 @@ class TMainForm : public TForm {
   void SeedRandom(std::uint64_t seed) { random_.emplace(seed); }
   // Whether a conversion runs whose art is still to come.
   bool Converting() const { return run_ != nullptr; }
+  // Whether an export is being written.
+  bool Exporting() const { return export_ != nullptr; }
   // Quick changes within this time make one live conversion.
   static constexpr int kLiveDelayMs = 15;
   // A run lasting longer than this shows its progress (250 ms unless set).
@@ -151,6 +160,8 @@ class TMainForm : public TForm {
   void ConversionStarted();
   // A conversion ended and its art, if any, is shown (after its error box, if it failed).
   void ConversionEnded();
+  // An export ended, written, stopped or failed (after its error box).
+  void ExportEnded();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -164,16 +175,24 @@ class TMainForm : public TForm {
   void ShowPicture();
   // What is enabled follows from the state alone, decided here and nowhere else.
   void UpdateActions();
+  // Whether the window may close as far as the text goes: typed edits not yet saved are saved
+  // or dropped as the user says; false keeps the window.
+  bool TextMayGo();
   std::optional<QString> RunPictureDialog();
   std::optional<QString> RunSaveDialog();
   std::optional<ExportChoice> RunExportDialog();
   void BuildViewMenu();
   // Conversions run aside, one whose art is to be shown at a time: starting one stops the one
-  // before, which ends on its own thread and is let go of when it says so.
-  void StartConversion();
+  // before, which ends on its own thread and is let go of when it says so. A run for a live
+  // change of the options or the font (`samePlace`) shows its art at the view's place in the
+  // art before it, where that was of the same picture; any other goes to the top-left.
+  void StartConversion(bool samePlace = false);
   void StopConversion();
   void RunEnded(std::uint64_t id);
   void ShowProgress();
+  void ExportRunEnded(std::uint64_t id);
+  void FinishExport(std::unique_ptr<ExportRun> run);
+  bool ImageSizeAccepted(ExportFormat format, int scale);
   void OptionsChanged();
   void LiveConvert();
 
@@ -196,6 +215,9 @@ class TMainForm : public TForm {
   QString pictureName_;
   QString runTitle_;
   QString artTitle_;
+  bool runKeepsPlace_ = false;
+  // The picture the art on show was converted from.
+  std::shared_ptr<const TPicture> artPicture_;
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
   std::unique_ptr<ArtRun> run_;
@@ -203,8 +225,13 @@ class TMainForm : public TForm {
   std::shared_ptr<const ShrunkPicture> shrunk_;
   // Stopped runs whose threads have not yet said that they ended.
   std::vector<std::unique_ptr<ArtRun>> stopping_;
+  std::unique_ptr<ExportRun> export_;
+  std::uint64_t exportId_ = 0;
+  // Esc stops an export; it is enabled only while one runs, so the pane has Esc otherwise.
+  QShortcut* stopExport_ = nullptr;
   std::uint64_t nextRunId_ = 1;
   QElapsedTimer runClock_;
+  QElapsedTimer exportClock_;
   int progressDelayMs_ = 250;
   QTimer progressTimer_;
   QTimer liveTimer_;

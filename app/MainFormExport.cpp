@@ -7,13 +7,18 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QShortcut>
 
+#include "app/ExportRun.h"
 #include "app/MainForm.h"
 #include "app/PictureDialog.h"
-#include "app/SafeSave.h"
 #include "app/TextPane.h"
 #include "export/ModelArt.h"
 #include "platform/Error.h"
+#include "widgets/GuardedConnect.h"
 
 namespace gw {
 
@@ -32,21 +37,11 @@ constexpr ExportFilter kExportFilters[] = {
     {"Text File (*.txt)", ExportFormat::kCp1252, "txt"},
 };
 
-// The save-file writer's sink as the writers' output: a refused piece ends the export.
-class SinkOutput : public ByteOutput {
- public:
-  explicit SinkOutput(const ByteSink& sink) : sink_(sink) {}
-  void Write(const char* data, std::size_t size) override {
-    if (!sink_(data, size)) throw Error(msg::kFailedSaveStream);
-  }
-
- private:
-  const ByteSink& sink_;
-};
-
 }  // namespace
 
 void TMainForm::Export1Click() {
+  // Export again while one is written stops it, as Esc does.
+  if (export_) return StopExport();
   const std::optional<ExportChoice> choice = AskExportFile ? AskExportFile() : RunExportDialog();
   if (!choice) return;
   ExportArt(choice->path, choice->format, choice->scale);
@@ -55,13 +50,63 @@ void TMainForm::Export1Click() {
 void TMainForm::ExportArt(const QString& path, ExportFormat format, int scale) {
   // Text is what Save Text writes, byte for byte.
   if (format == ExportFormat::kCp1252) return SaveText(path);
+  if (!ImageSizeAccepted(format, scale)) return;
+  StopExport();
   const std::string native = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
-  SaveReplacing(native, [&](const ByteSink& sink) {
-    SinkOutput out(sink);
-    const auto writer = MakeArtWriter(format, out, ArtLook{false, scale});
-    WriteModelArt(RichEdit1->Model(), *writer, *font_, artTitle_.toStdString());
-    return true;
-  });
+  // The report comes from the export's thread and is taken on this one while the window lives
+  // (the window waits for the export before it goes).
+  const std::uint64_t id = exportId_ = nextRunId_++;
+  auto ended = [this, id] {
+    QMetaObject::invokeMethod(
+        this, [this, id] { Guard(this, [this, id] { ExportRunEnded(id); }); }, Qt::QueuedConnection);
+  };
+  export_ = std::make_unique<ExportRun>(native, format, scale, ExportRun::Copy(RichEdit1->Model()), font_,
+                                        artTitle_.toStdString(), std::move(ended));
+  stopExport_->setEnabled(true);
+  exportClock_.start();
+  progressTimer_.start();
+}
+
+void TMainForm::StopExport() {
+  if (!export_) return;
+  export_->RequestStop();
+  // The export ends at its next line: waiting for it here is brief, and leaves no second
+  // writer of the same file behind.
+  FinishExport(std::move(export_));
+}
+
+void TMainForm::ExportRunEnded(std::uint64_t id) {
+  // A stopped export was finished when it was stopped.
+  if (export_ && exportId_ == id) FinishExport(std::move(export_));
+}
+
+void TMainForm::FinishExport(std::unique_ptr<ExportRun> run) {
+  run->Join();
+  stopExport_->setEnabled(false);
+  if (!run_) progressTimer_.stop();
+  ConvertProgress->hide();
+  if (run->Error()) Guard(this, [&] { std::rethrow_exception(run->Error()); });
+  emit ExportEnded();
+}
+
+bool TMainForm::ImageSizeAccepted(ExportFormat format, int scale) {
+  if (format != ExportFormat::kPng) return true;
+  const TextModel& art = RichEdit1->Model();
+  const std::int64_t width = art.WidestLine() * font_->Advance() * scale;
+  const std::int64_t height = ModelArtLines(art) * font_->LineHeight() * scale;
+  // An image too large to be written at all fails with its own message; one that can be
+  // written but few viewers open is the user's choice.
+  if (width > kMaxPngSide || height > kMaxPngSide || width * height <= kAskAboveMegapixels * 1000000) return true;
+  const QString text = QString(
+                           "The image will be %L1 \u00d7 %L2 pixels (%L3 megapixels); many viewers cannot open "
+                           "an image this large.\n\nExport it anyway?")
+                           .arg(width)
+                           .arg(height)
+                           .arg((width * height + 500000) / 1000000);
+  QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName("LargeImageBox");
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<TMainForm::ExportChoice> TMainForm::RunExportDialog() {

@@ -77,6 +77,7 @@ void TMainForm::SaveText1Click() {
 
 void TMainForm::SaveText(const QString& path) {
   SaveReplacing(NativePath(path), [this](const ByteSink& sink) { return RichEdit1->WriteText(sink); });
+  RichEdit1->MarkSaved();
 }
 
 std::optional<QString> TMainForm::RunSaveDialog() {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/ArtRun.h"
+#include "app/ExportRun.h"
 #include "app/MainForm.h"
 #include "app/TextPane.h"
 #include "options/OptionsForm.h"
@@ -12,7 +13,7 @@
 
 namespace gw {
 
-void TMainForm::StartConversion() {
+void TMainForm::StartConversion(bool samePlace) {
   StopConversion();
   const std::uint64_t id = nextRunId_++;
   // The run reports from its own thread; the report is carried to this one, where it is
@@ -22,6 +23,7 @@ void TMainForm::StartConversion() {
         this, [this, which] { Guard(this, [this, which] { RunEnded(which); }); }, Qt::QueuedConnection);
   };
   runTitle_ = pictureName_;
+  runKeepsPlace_ = samePlace && artPicture_ == picture_;
   run_ = std::make_unique<ArtRun>(id, picture_, options_.CurrentSettings(), font_, *random_, Parallelism::OfMachine(),
                                   std::move(ended), shrunk_);
   runClock_.start();
@@ -34,6 +36,7 @@ void TMainForm::StopConversion() {
   if (!run_) return;
   run_->RequestStop();
   stopping_.push_back(std::move(run_));
+  if (export_) return;  // the bar is the export's
   progressTimer_.stop();
   ConvertProgress->hide();
 }
@@ -51,8 +54,10 @@ void TMainForm::RunEnded(std::uint64_t id) {
   }
   const std::unique_ptr<ArtRun> run = std::move(run_);
   run->Join();
-  progressTimer_.stop();
-  ConvertProgress->hide();
+  if (!export_) {
+    progressTimer_.stop();
+    ConvertProgress->hide();
+  }
   UpdateActions();
   // The next run draws on from where this one left off, as if it had run in turn.
   random_.emplace(run->RandomAfter());
@@ -60,16 +65,23 @@ void TMainForm::RunEnded(std::uint64_t id) {
   // An error once the art has begun leaves the lines made so far on show; one before it
   // leaves the earlier text.
   if (run->Begun()) {
-    RichEdit1->ShowArt(run->Art());
+    RichEdit1->ShowArt(run->Art(), runKeepsPlace_ ? TextPane::ArtView::kSamePlace : TextPane::ArtView::kTopLeft);
     artTitle_ = runTitle_;
+    artPicture_ = run->Picture();
   }
   if (run->Error()) Guard(this, [&] { std::rethrow_exception(run->Error()); });
   emit ConversionEnded();
 }
 
 void TMainForm::ShowProgress() {
-  if (!run_ || runClock_.elapsed() < progressDelayMs_) return;
-  const RunControl& control = run_->Control();
+  // An export under way has the bar; a conversion has it otherwise.
+  const RunControl* shown = nullptr;
+  if (export_ && exportClock_.elapsed() >= progressDelayMs_)
+    shown = &export_->Control();
+  else if (!export_ && run_ && runClock_.elapsed() >= progressDelayMs_)
+    shown = &run_->Control();
+  if (!shown) return;
+  const RunControl& control = *shown;
   ConvertProgress->setRange(0, std::max(1, control.LinesTotal()));
   ConvertProgress->setValue(control.LinesDone());
   ConvertProgress->show();
@@ -83,7 +95,7 @@ void TMainForm::OptionsChanged() {
 }
 
 void TMainForm::LiveConvert() {
-  if (LiveUpdate1->isChecked() && loaded_) StartConversion();
+  if (LiveUpdate1->isChecked() && loaded_) StartConversion(true);
 }
 
 }  // namespace gw

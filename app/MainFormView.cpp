@@ -58,7 +58,7 @@ void TMainForm::SetFont(const std::string& family, int charHeight) {
   font_ = std::move(font);
   fontHeight_ = charHeight;
   RichEdit1->SetFont(*font_);
-  if (LiveUpdate1->isChecked() && loaded_) StartConversion();
+  if (LiveUpdate1->isChecked() && loaded_) StartConversion(true);
 }
 
 void TMainForm::ZoomIn1Click() { RichEdit1->ZoomIn(); }

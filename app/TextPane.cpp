@@ -47,6 +47,10 @@ TextPane::~TextPane() {
 }
 
 void TextPane::SetFont(const GlyphRasteriser& font) {
+  // The view keeps its first line and column, and a view of the whole art stays one.
+  Settle();
+  const int column = horizontalScrollBar()->value() / advance_;
+  const bool whole = ShowsWhole();
   font_ = &font;
   advance_ = font.Advance();
   lineHeight_ = font.LineHeight();
@@ -70,9 +74,14 @@ void TextPane::SetFont(const GlyphRasteriser& font) {
   cover_.clear();
   ArtChanged();
   goalX_ = -1;
+  if (whole) zoom_ = MinZoom();
+  UpdateScrollBars();
+  horizontalScrollBar()->setValue(column * advance_);
   Schedule();
   viewport()->update();
 }
+
+bool TextPane::ShowsWhole() const { return zoom_ < 1.0 && zoom_ <= MinZoom() * (1 + 1e-9); }
 
 bool TextPane::event(QEvent* e) {
   bool handled = true;
@@ -90,6 +99,7 @@ void TextPane::Clear() {
   DetachOffers();
   model_.Clear();
   history_.Clear();
+  modified_ = false;
   ArtChanged();
   goalX_ = -1;
   verticalScrollBar()->setValue(0);
@@ -97,16 +107,30 @@ void TextPane::Clear() {
   Schedule();
 }
 
-void TextPane::ShowArt(TextModel& art) {
+void TextPane::ShowArt(TextModel& art, ArtView view) {
+  Settle();
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  const double across = double(h->value()) / (double(model_.WidestLine() + 1) * advance_);
+  const double down = model_.LineCount() > 0 ? double(v->value()) / double(model_.LineCount()) : 0.0;
+  const bool whole = ShowsWhole();
   DetachOffers();
   model_.Swap(art);
   history_.Clear();
+  modified_ = false;
+  // New art is read from its top-left: the caret waits at the start, not at the last
+  // character the colour pass went through, which sent the view to the far corner.
+  model_.SetSelection(0, 0);
   ArtChanged();
   goalX_ = -1;
-  verticalScrollBar()->setValue(0);
-  horizontalScrollBar()->setValue(0);
-  revealPending_ = true;
+  revealPending_ = false;
+  if (view == ArtView::kSamePlace && whole) zoom_ = MinZoom();
+  UpdateScrollBars();
+  const bool keep = view == ArtView::kSamePlace;
+  h->setValue(keep ? int(std::lround(across * double(model_.WidestLine() + 1) * advance_)) : 0);
+  v->setValue(keep ? int(std::lround(down * double(model_.LineCount()))) : 0);
   Schedule();
+  viewport()->update();
 }
 
 void TextPane::AppendLine(std::string_view line) {
@@ -235,6 +259,7 @@ void TextPane::ReplaceSelection(std::string_view bytes, TextHistory::Kind kind) 
 }
 
 void TextPane::Edited() {
+  modified_ = true;
   ArtChanged();
   goalX_ = -1;
   pending_ = false;

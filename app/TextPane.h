@@ -39,10 +39,13 @@ class TextPane : public QAbstractScrollArea {
   // Draws the text in another font from now on; the text, its colours and the selection stay.
   void SetFont(const GlyphRasteriser& font);
 
+  // Where the view goes when new art is shown: to its top-left, or to the same place in it
+  // as a share of its width and height (a changed shrink or font makes the same part of the
+  // picture a different number of cells). A view of the whole art stays a view of the whole.
+  enum class ArtView { kTopLeft, kSamePlace };
   // A conversion's art takes the place of the text and the selection; `art` gets the text
-  // shown until now. The view goes back to the top left, then to the
-  // selection (the last character of coloured art).
-  void ShowArt(TextModel& art);
+  // shown until now. The caret waits at the start.
+  void ShowArt(TextModel& art, ArtView view = ArtView::kTopLeft);
 
   // Edits as a program makes them: all text removed; a line appended as the new last line,
   // followed by a line break; one character selected (line breaks count two); the selected
@@ -69,6 +72,9 @@ class TextPane : public QAbstractScrollArea {
   void Undo();
   void Redo();
   bool CanUndo() const { return history_.CanUndo(); }
+  // Whether the user has edited the text since it was last shown, cleared or marked saved.
+  bool Modified() const { return modified_; }
+  void MarkSaved() { modified_ = false; }
   bool CanRedo() const { return history_.CanRedo(); }
 
   // The whole text as saved (Windows-1252, CR LF line breaks), in pieces; false as soon as
@@ -146,6 +152,8 @@ class TextPane : public QAbstractScrollArea {
   // Far out, where a pixel covers two cells or more each way, from the reduced art below.
   void PaintReduced(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd);
   void BuildLevels();
+  // Whether the zoom is the least one below 100 %, so that the whole text is in view.
+  bool ShowsWhole() const;
   // The text's content changed: what was reduced from it is made again when next needed.
   void ArtChanged() { levelsStale_ = true; }
   void PaintZoomBadge(const QRect& area);
@@ -210,6 +218,7 @@ class TextPane : public QAbstractScrollArea {
   bool pending_ = false;
   bool revealPending_ = false;
   bool dragging_ = false;
+  bool modified_ = false;
   // The selection shows while the pane has the focus, and also while its own pop-up menu is open.
   bool showSelection_ = false;
   std::int64_t goalX_ = -1;  // the pixel column that up and down keep to

@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -82,6 +83,26 @@ class MainFormFilesTest : public QObject {
     const test::BoxReader box = test::ReadBox([command] { command->trigger(); });
     asker = nullptr;
     return box;
+  }
+
+  // Export with the choice the user would make, waited for to its end, reading any error box
+  // shown meanwhile (an export's error comes when it ends).
+  test::BoxReader ExportAndWait(const TMainForm::ExportChoice& choice) {
+    form->AskExportFile = [choice] { return std::optional<TMainForm::ExportChoice>(choice); };
+    struct Exports {
+      TMainForm* form;
+      bool Converting() const { return form->Exporting(); }
+    } exports{form};
+    const test::BoxReader box = test::RunAndWait(&exports, [this] { form->Export1->trigger(); });
+    form->AskExportFile = nullptr;
+    return box;
+  }
+
+  // Art of `columns` x `lines` cells in the pane, as a PNG of that many cells.
+  void PaneArt(int columns, int lines) {
+    form->RichEdit1->Clear();
+    const std::string line(std::size_t(columns), '@');
+    for (int y = 0; y < lines; ++y) form->RichEdit1->AppendLine(line);
   }
 
  private slots:
@@ -531,9 +552,7 @@ class MainFormFilesTest : public QObject {
     QVERIFY(!test::ConvertAndWait(form).shown);
 
     const QString exported = Path("window.out");
-    form->AskExportFile = [&] { return TMainForm::ExportChoice{exported, ExportFormat(format), scale}; };
-    const test::BoxReader box = test::ReadBox([this] { form->Export1->trigger(); });
-    form->AskExportFile = nullptr;
+    const test::BoxReader box = ExportAndWait({exported, ExportFormat(format), scale});
     QVERIFY2(!box.shown, qPrintable(box.text));
 
     QProcess tool;
@@ -554,13 +573,82 @@ class MainFormFilesTest : public QObject {
     const GlyphRasteriser font;
     form->RichEdit1->AppendLine(std::string(std::size_t(kMaxPngSide / font.Advance() / 2 + 1), '@'));
     WriteAll(Path("keep.png"), "old bytes");
-    form->AskExportFile = [&] { return TMainForm::ExportChoice{Path("keep.png"), ExportFormat::kPng, 2}; };
-    const test::BoxReader box = test::ReadBox([this] { form->Export1->trigger(); });
-    form->AskExportFile = nullptr;
+    const test::BoxReader box = ExportAndWait({Path("keep.png"), ExportFormat::kPng, 2});
     QVERIFY(box.shown);
     QVERIFY2(box.text.startsWith("The image would be "), qPrintable(box.text));
     QCOMPARE(ReadAll(Path("keep.png")), QByteArray("old bytes"));
     QCOMPARE(QDir(dir.path()).entryList({".keep.png*"}, QDir::Hidden | QDir::Files), QStringList());
+  }
+
+  // A long export is written aside; Esc or a second Export stops it, and the file keeps its old
+  // bytes with no temporary left beside it.
+  void stoppedExportKeepsTheOldFile_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("second Export") << false;
+  }
+  void stoppedExportKeepsTheOldFile() {
+    QFETCH(bool, byEscape);
+    PaneArt(1000, 600);  // 8,000 x 8,400 pixels: a few seconds' work
+    WriteAll(Path("stop.png"), "old bytes");
+    QSignalSpy ended(form, &TMainForm::ExportEnded);
+    int asked = 0;
+    form->AskExportFile = [&] {
+      ++asked;
+      return std::optional<TMainForm::ExportChoice>({Path("stop.png"), ExportFormat::kPng, 1});
+    };
+    form->Export1->trigger();
+    QVERIFY(form->Exporting());  // back in the event loop while the image is written
+    QCOMPARE(ended.count(), 0);
+    QTest::qWait(0);  // the menus and the pane answer meanwhile
+    if (byEscape)
+      QTest::keyClick(form, Qt::Key_Escape);
+    else
+      form->Export1->trigger();
+    form->AskExportFile = nullptr;
+    QVERIFY(ended.count() == 1 || ended.wait(30000));
+    QVERIFY(!form->Exporting());
+    QCOMPARE(asked, 1);
+    QCOMPARE(ReadAll(Path("stop.png")), QByteArray("old bytes"));
+    QCOMPARE(QDir(dir.path()).entryList({".stop.png*"}, QDir::Hidden | QDir::Files), QStringList());
+  }
+
+  // Above 100 megapixels the window says how large the image will be and asks; No writes
+  // nothing, Yes goes on.
+  void largeImageAsksFirst() {
+    PaneArt(1500, 900);  // 12,000 x 12,600 pixels: 151 megapixels
+    QFile::remove(Path("large.png"));
+    QString text;
+    bool yes = false;
+    auto answer = [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      text = box->text();
+      QTest::mouseClick(box->button(yes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+    };
+    form->AskExportFile = [&] {
+      return std::optional<TMainForm::ExportChoice>({Path("large.png"), ExportFormat::kPng, 1});
+    };
+    QTimer::singleShot(0, answer);
+    form->Export1->trigger();
+    QVERIFY2(text.startsWith(QString("The image will be %L1 \u00d7 %L2 pixels (151 megapixels)").arg(12000).arg(12600)),
+             qPrintable(text));
+    QVERIFY(!form->Exporting());
+    QVERIFY(!QFile::exists(Path("large.png")));
+    yes = true;
+    text.clear();
+    QTimer::singleShot(0, answer);
+    form->Export1->trigger();
+    form->AskExportFile = nullptr;
+    QVERIFY(!text.isEmpty());
+    QVERIFY(form->Exporting());
+    form->StopExport();
+    QVERIFY(!QFile::exists(Path("large.png")));
+    // A smaller image asks nothing.
+    PaneArt(100, 60);
+    const test::BoxReader box = ExportAndWait({Path("small.png"), ExportFormat::kPng, 1});
+    QVERIFY(!box.shown);
+    QVERIFY(ReadAll(Path("small.png")).startsWith("\x89PNG"));
   }
 
   void colouredConversionOfAPhoto() {

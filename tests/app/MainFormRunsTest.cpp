@@ -442,6 +442,35 @@ class MainFormRunsTest : public QObject {
     QCOMPARE(form->RichEdit1->CharacterRect(1, 0).top() - form->RichEdit1->CharacterRect(0, 0).top(),
              other.LineHeight());
   }
+
+  // Coloured art used to leave the caret on its last character and the view at its far corner.
+  void newArtStartsAtTheTopLeftAndALiveChangeKeepsItsPlace() {
+    TextPane& pane = *form->RichEdit1;
+    QScrollBar* h = pane.horizontalScrollBar();
+    QScrollBar* v = pane.verticalScrollBar();
+    form->LoadPicture(Picture(300, 200));
+    OptionsForm->CheckBox1->setChecked(true);
+    QVERIFY(!test::ConvertAndWait(form.get()).shown);
+    QCOMPARE(pane.Model().Caret(), qint64(0));
+    QCOMPARE(pane.SelLength(), qint64(0));
+    QCOMPARE(QPoint(h->value(), v->value()), QPoint(0, 0));
+    // Half-way across and down, a live change of the shrink shows the same part of the picture.
+    h->setValue(150 * form->Font().Advance());
+    v->setValue(100);
+    form->LiveUpdate1->setChecked(true);
+    QSignalSpy ended(form.get(), &TMainForm::ConversionEnded);
+    OptionsForm->SpinEdit1->SetValue(50);
+    OptionsForm->SpinEdit2->SetValue(50);
+    QVERIFY(ended.wait(60000));
+    WaitIdle();
+    QCOMPARE(pane.Model().LineText(0).size(), std::size_t(150));
+    QVERIFY(std::abs(h->value() - 75 * form->Font().Advance()) <= form->Font().Advance());
+    QVERIFY(std::abs(v->value() - 50) <= 1);
+    QCOMPARE(pane.Model().Caret(), qint64(0));
+    // Convert starts afresh.
+    QVERIFY(!test::ConvertAndWait(form.get()).shown);
+    QCOMPARE(QPoint(h->value(), v->value()), QPoint(0, 0));
+  }
 };
 
 QTEST_MAIN(MainFormRunsTest)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -234,6 +235,68 @@ class MainFormTest : public QObject {
     QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
     QCOMPARE(loop.exec(), 0);
     AboutBox->hide();
+  }
+
+  // Exit, or the frame's close box, with the text as each row leaves it: typed edits not yet
+  // saved bring the question, and its answer decides; converted art and saved text close at once.
+  void closingAsksOnlyForUnsavedEdits_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::addColumn<int>("answer");  // the button pressed, where the question comes
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("converted art only") << false << false << false << 0 << true;
+    QTest::newRow("typed, saved since") << true << true << false << 0 << true;
+    QTest::newRow("typed, Discard") << true << false << false << int(QMessageBox::Discard) << true;
+    QTest::newRow("typed, Cancel") << true << false << false << int(QMessageBox::Cancel) << false;
+    QTest::newRow("typed, close box, Cancel") << true << false << true << int(QMessageBox::Cancel) << false;
+    QTest::newRow("typed, Save") << true << false << false << int(QMessageBox::Save) << true;
+  }
+  void closingAsksOnlyForUnsavedEdits() {
+    QFETCH(bool, typed);
+    QFETCH(bool, saved);
+    QFETCH(bool, byCloseBox);
+    QFETCH(int, answer);
+    QFETCH(bool, ends);
+    TextModel art;  // what a conversion hands the pane
+    art.AppendLine("@@ ..");
+    art.AppendLine(".. @@");
+    form->RichEdit1->ShowArt(art);
+    const QString file = dir.filePath("closing.txt");
+    QFile::remove(file);
+    form->AskTextFile = [file] { return std::optional<QString>(file); };
+    if (typed) {
+      form->RichEdit1->setFocus();
+      QTest::keyClicks(form->RichEdit1, "hi");
+    }
+    if (saved) form->SaveText1->trigger();
+    QFile::remove(file);
+
+    QString asked;
+    QTimer refused;  // local, so that it never ends a later test's loop
+    refused.setSingleShot(true);
+    connect(&refused, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    // The program's own loop: the one whose end closing the main window asks for.
+    QTimer::singleShot(0, form.get(), [&] {
+      QTimer::singleShot(0, form.get(), [&] {  // runs once the question is up, if it comes
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          asked = box->text();
+          QTest::mouseClick(box->button(QMessageBox::StandardButton(answer ? answer : QMessageBox::Cancel)),
+                            Qt::LeftButton);
+        }
+      });
+      if (byCloseBox)
+        form->close();
+      else
+        form->Exit1->trigger();
+      // A close that was refused leaves the loop to end here.
+      refused.start(0);
+    });
+    const int ended = QApplication::exec();
+    QCOMPARE(asked, answer ? QString("Save changes to the text?") : QString());
+    QCOMPARE(ended == 0, ends);
+    QCOMPARE(form->isVisible(), !ends);
+    if (answer == QMessageBox::Save) QVERIFY(QFile(file).size() > 0);
   }
 };
 

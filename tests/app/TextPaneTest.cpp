@@ -107,8 +107,7 @@ class TextPaneTest : public QObject {
   void initTestCase() { font_ = std::make_unique<gw::GlyphRasteriser>(); }
 
   // A coloured conversion's art, once shown, has each character in its pixel's colour and the
-  // last character selected, as colouring them one by one through the selection leaves it; the
-  // colours stay out of the saved text.
+  // caret at the start, nothing selected; the colours stay out of the saved text.
   void colouredArtShown_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
@@ -137,8 +136,8 @@ class TextPaneTest : public QObject {
     QCOMPARE(art.LineText(0), std::string_view("earlier"));  // the shown text, handed back
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) QCOMPARE(pane.Model().ColourAt(y, x), PixelColour(x, y));
-    QCOMPARE(pane.SelStart(), qint64((width + 2) * (height - 1) + width - 1));
-    QCOMPARE(pane.SelLength(), qint64(1));
+    QCOMPARE(pane.Model().Caret(), qint64(0));
+    QCOMPARE(pane.SelLength(), qint64(0));
     QCOMPARE(Saved(pane).size(), std::size_t(height * (width + 2)));
     QCOMPARE(Saved(pane).substr(std::size_t(width), 2), std::string("\r\n"));
   }

@@ -84,6 +84,12 @@ class OutputSink : public LineSink {
 
 }  // namespace
 
+double FontCellAspect(const std::string& family, int size) {
+  // Nothing rasterised: only the metrics are wanted.
+  return GlyphRasteriser(std::string_view(), size, 96, family.empty() ? std::string(kPreferredFamily) : family)
+      .CellAspect();
+}
+
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, ArtWriter& out) {
   auto warnings = std::make_shared<Warnings>();
   PictureReading reading{run.autorotate, Waiting::kAllow, run.parallelism};
@@ -91,7 +97,9 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
   const auto source =
       OpenPicture(path, reading, [](const std::string& note) { std::cerr << "glyphweave-cli: " << note << '\n'; });
   Settings settings = run.values;
-  if (run.size.Bounds()) FitToSize(settings, run.size, source->Width(), source->Height());
+  if (run.size.Bounds())
+    FitToSize(settings, run.size, source->Width(), source->Height(),
+              run.size.cellAspect ? *run.size.cellAspect : FontCellAspect(run.fontFamily, run.fontSize));
   settings.colour = out.NeedsColour();
   settings = settings.Clamped();
   // Loaded only when the table is built, while the first rows are decoded; only the characters

@@ -56,6 +56,8 @@ void UseTerminals(gw::cli::CliOptions& o) {
   if (!o.table && !sized && o.output.empty() && StandardOutputIsTerminal()) {
     o.size.columns = TerminalColumns();
     o.size.fittingTerminal = true;
+    // One line is left for the prompt that follows, so that the top stays on the screen.
+    if (const auto rows = TerminalRows()) o.size.maxRows = std::max(1, *rows - 1);
   }
 }
 

@@ -45,7 +45,7 @@ struct Image {
 
 // The picture's grey levels (the conversion's own formula), area-averaged to width x height.
 Image PictureGrey(const std::string& path, int width, int height) {
-  auto source = gw::cli::OpenPicture(path, true);
+  auto source = gw::cli::OpenPicture(path, gw::PictureReading{});
   const int sw = source->Width(), sh = source->Height();
   Image out(width, height);
   std::vector<double> weightY(static_cast<std::size_t>(height), 0.0);

@@ -74,13 +74,16 @@ constexpr IntRange kThreadsRange{1, 2};
 // The shape of a character cell, height over width: from a tenth to ten times as high as wide.
 constexpr double kMinCellAspect = 0.1;
 constexpr double kMaxCellAspect = 10.0;
+constexpr double kTerminalCellAspect = 2.0;
 
-double ParseCellAspect(const std::string& option, const std::string& text) {
+// A number, or "font" (nullopt): the cells of the font the characters are measured in.
+std::optional<double> ParseCellAspect(const std::string& option, const std::string& text) {
+  if (text == "font") return std::nullopt;
   double value = 0;
   const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (!plain || ec != std::errc() || end != text.data() + text.size())
-    throw UsageError(option + ": '" + text + "' is not a number");
+    throw UsageError(option + ": '" + text + "' is not a number or 'font'");
   if (value < kMinCellAspect || value > kMaxCellAspect)
     throw UsageError(option + ": " + text + " is out of range 0.1..10");
   return value;
@@ -153,6 +156,7 @@ std::string ExtensionList() {
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   CliOptions o;
+  bool cellAspectGiven = false;
   std::vector<std::string> operands;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -204,6 +208,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.size.rows = ParsePercent(name, value(), kOutputSizeRange);
     } else if (name == "--cell-aspect") {
       o.size.cellAspect = ParseCellAspect(name, value());
+      cellAspectGiven = true;
     } else if (name == "--invert") {
       flag();
       o.values.invert = true;
@@ -249,6 +254,11 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return o;
+  // Text is mostly read in a terminal, whose cells are about twice as high as wide; an image or
+  // a page draws the font's own cells.
+  const bool drawn =
+      o.format == OutputFormat::kPng || o.format == OutputFormat::kSvg || o.format == OutputFormat::kHtml;
+  if (!cellAspectGiven && !drawn) o.size.cellAspect = kTerminalCellAspect;
   if (o.scale && o.format != OutputFormat::kPng) throw UsageError("--scale is for -f png only");
   if (o.size.columns && o.size.horizontalGiven)
     throw UsageError("--width and --hshrink both set the width: give one of them");
@@ -293,8 +303,10 @@ std::string UsageText() {
          "      --height ROWS     exactly ROWS lines, likewise (both: each sets its own\n"
          "                        side); a picture of fewer rows is not enlarged\n"
          "      --cell-aspect R   a character cell's height over its width, for\n"
-         "                        keeping the proportions (default 2, a terminal's;\n"
-         "                        the window's is 1.375)\n"
+         "                        keeping the proportions; 'font': the cells of the\n"
+         "                        --font as the window draws them (1.75 for its own,\n"
+         "                        8 x 14 pixels). Default: 2, a terminal's, for\n"
+         "                        text; 'font' for html, png and svg\n"
          "      --hshrink P       horizontal shrink ratio, whole percent 1..100\n"
          "                        (default 100)\n"
          "      --vshrink P       vertical shrink ratio, whole percent 1..100\n"
@@ -334,7 +346,8 @@ std::string UsageText() {
          "      --version         show the version\n"
          "\n"
          "Without --width, --height, --hshrink or --vshrink, output to a terminal fits\n"
-         "the terminal's width; output to a file or a pipe keeps one character per pixel.\n"
+         "the whole picture on the screen, width and height; output to a file or a pipe\n"
+         "keeps one character per pixel.\n"
          "\n"
          "Examples:\n"
          "  glyphweave-cli photo.jpg                         fit the terminal\n"

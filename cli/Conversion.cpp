@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -43,6 +45,21 @@ const GlyphRasteriser& MakeFont(std::optional<GlyphRasteriser>& font, const std:
   return made;
 }
 
+// A decoder's warnings, each said once on the error stream (libpng warns once per damaged chunk,
+// and both of a split JPEG's decoders may meet the same cut), from whichever thread decodes.
+class Warnings {
+ public:
+  void operator()(const std::string& words) {
+    const std::lock_guard lock(mutex_);
+    if (!told_.insert(words).second) return;
+    std::cerr << "glyphweave-cli: " << DecoderWarningText(words) << std::endl;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> told_;
+};
+
 class OutputSink : public LineSink {
  public:
   OutputSink(ArtWriter& out, ArtFrame frame, const std::optional<GlyphRasteriser>& font, bool tabs)
@@ -67,10 +84,22 @@ class OutputSink : public LineSink {
 
 }  // namespace
 
+double FontCellAspect(const std::string& family, int size) {
+  // Nothing rasterised: only the metrics are wanted.
+  return GlyphRasteriser(std::string_view(), size, 96, family.empty() ? std::string(kPreferredFamily) : family)
+      .CellAspect();
+}
+
 void ConvertPicture(const std::string& path, const RunParameters& run, Random& random, ArtWriter& out) {
-  const auto source = OpenPicture(path, run.autorotate, run.parallelism);
+  auto warnings = std::make_shared<Warnings>();
+  PictureReading reading{run.autorotate, Waiting::kAllow, run.parallelism};
+  reading.warn = [warnings](const std::string& words) { (*warnings)(words); };
+  const auto source =
+      OpenPicture(path, reading, [](const std::string& note) { std::cerr << "glyphweave-cli: " << note << '\n'; });
   Settings settings = run.values;
-  if (run.size.Bounds()) FitToSize(settings, run.size, source->Width(), source->Height());
+  if (run.size.Bounds())
+    FitToSize(settings, run.size, source->Width(), source->Height(),
+              run.size.cellAspect ? *run.size.cellAspect : FontCellAspect(run.fontFamily, run.fontSize));
   settings.colour = out.NeedsColour();
   settings = settings.Clamped();
   // Loaded only when the table is built, while the first rows are decoded; only the characters

@@ -26,6 +26,10 @@ struct RunParameters {
   int fontSize = kDesignedCharHeight;
 };
 
+// A character cell's height over its width in the font the characters are measured in (empty:
+// the text pane's), as the window's pane and the art's images draw it.
+double FontCellAspect(const std::string& family, int size);
+
 // Gives the same lines, characters and colours as the window's run on the same picture,
 // settings and random sequence; errors are those of loading the picture and of that run. The
 // output format decides the colour.

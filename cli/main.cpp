@@ -12,6 +12,7 @@
 #include "cli/PictureSource.h"
 #include "cli/Terminal.h"
 #include "platform/Error.h"
+#include "platform/FontList.h"
 #include "platform/Random.h"
 
 namespace {
@@ -19,8 +20,9 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-int Run(const gw::cli::CliOptions& o) {
+int Run(gw::cli::CliOptions o) {
   using namespace gw::cli;
+  if (!o.fontFamily.empty()) o.fontFamily = gw::FixedPitchFamilyNamed(o.fontFamily);
   InterruptGuard interrupts;
   // Opening a pipe waits for its reader, for as long as it takes: not under the guard's lock,
   // which a signal needs before it can end the run. Only the temporary's creation is held off.
@@ -54,6 +56,8 @@ void UseTerminals(gw::cli::CliOptions& o) {
   if (!o.table && !sized && o.output.empty() && StandardOutputIsTerminal()) {
     o.size.columns = TerminalColumns();
     o.size.fittingTerminal = true;
+    // One line is left for the prompt that follows, so that the top stays on the screen.
+    if (const auto rows = TerminalRows()) o.size.maxRows = std::max(1, *rows - 1);
   }
 }
 
@@ -82,8 +86,10 @@ int main(int argc, char** argv) {
   try {
     return Run(options);
   } catch (const std::exception& e) {
-    // As the window's message box shows it: the system's text, with a full stop where it lacks one.
-    std::cerr << "glyphweave-cli: " << gw::MessageBoxText(gw::ErrorText(e)) << '\n';
+    // As the window's message box shows it, with a full stop where it lacks one, but in the
+    // plainer words where an error has them: a terminal shows no "\r" and needs the limit
+    // a size passed, not the system's word for memory.
+    std::cerr << "glyphweave-cli: " << gw::MessageBoxText(gw::ErrorText(e, gw::Wording::kPlain)) << '\n';
   }
   return kFailed;
 }

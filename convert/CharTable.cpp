@@ -23,7 +23,7 @@ std::vector<int> MeasureInk(std::string_view text, const GlyphRasteriser& font) 
   const std::size_t n = text.size();
   std::vector<int> ink(n, 0);
   if (n == 0) return ink;
-  CheckBitmapSize(std::int64_t(s) * std::int64_t(n), height);
+  CheckBitmapSize(std::int64_t(s) * std::int64_t(n), height, "The line of characters to measure");
 
   InkCanvas canvas(int(s * n), height);
   font.DrawText(canvas, -1, -2, text);

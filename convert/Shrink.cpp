@@ -58,7 +58,7 @@ RowShrinker::RowShrinker(int sourceWidth, int sourceHeight, double horizontalRat
   const std::int64_t width = ShrunkLength(sourceWidth, horizontalRatio);
   const std::int64_t height = ShrunkLength(sourceHeight, verticalRatio);
   if (width > INT_MAX || height > INT_MAX) throw SystemError(ENOMEM);
-  CheckBitmapSize(width, height);
+  CheckBitmapSize(width, height, "The picture as shrunk");
   // The result's first two rows are looked up before any pixel is made.
   if (height < 2) throw Error(msg::kScanLineOutOfRange);
   // A step below 1 makes the first block hold no pixel at all.
@@ -96,7 +96,7 @@ RowShrinker::RowShrinker(int sourceWidth, int sourceHeight, double horizontalRat
   const std::int64_t width = side(sourceWidth, horizontalRatio, columns, stepH_);
   const std::int64_t height = side(sourceHeight, verticalRatio, rows, stepV_);
   if (width > INT_MAX || height > INT_MAX) throw SystemError(ENOMEM);
-  CheckBitmapSize(width, height);
+  CheckBitmapSize(width, height, "The picture as shrunk");
   // Only a side by its ratio keeps the ratio shrink's rule of at least two rows.
   if (rows <= 0 && height < 2) throw Error(msg::kScanLineOutOfRange);
   if (width > 0 && (stepH_ < 1.0 || stepV_ < 1.0)) throw Error(msg::kDivByZero);

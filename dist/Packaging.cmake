@@ -12,12 +12,12 @@ art: one character for every pixel of the picture, optionally shrunk, each
 the character whose ink coverage in a fixed-pitch font is nearest to the
 pixel's grey level, optionally in the pixel's colour.
 .
-glyphweave-cli does the same conversion from a terminal, also for PNG
-pictures and standard input, into plain text, terminal colours or an HTML
-page, fitting the terminal by default.")
+glyphweave-cli does the same conversion from a terminal, from BMP, JPEG,
+PNG and WebP pictures or standard input, into plain text (UTF-8 or
+Windows-1252), terminal colours, an HTML page, a PNG image or an SVG
+picture of the art; in a terminal it fits the whole picture on the screen.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://glyphweave.example.org/")
 # The shared libraries' packages are found by dpkg-shlibdeps. It cannot see what is loaded by
 # name: the font, and Qt's platform plugin, without which the window cannot open at all
 # (libqt6gui6 only recommends it, and apt --no-install-recommends leaves it out). The text

@@ -19,7 +19,13 @@ _glyphweave_cli() {
       COMPREPLY=($(compgen -W "$(fc-list :spacing=mono family 2>/dev/null | cut -d, -f1 | sort -u)" -- "$cur"))
       COMPREPLY=("${COMPREPLY[@]// /\\ }")
       return ;;
-    --width|--height|--cell-aspect|--hshrink|--vshrink|--contrast|--chars|--seed|--threads|--font-size|--scale)
+    --coverage)
+      COMPREPLY=($(compgen -W 'design grey' -- "$cur"))
+      return ;;
+    --cell-aspect)
+      COMPREPLY=($(compgen -W 'font' -- "$cur"))
+      return ;;  # or a number of the user's own
+    --width|--height|--hshrink|--vshrink|--contrast|--chars|--seed|--threads|--font-size|--scale)
       return ;;  # a value of the user's own
   esac
   if [[ $cur == -* ]]; then

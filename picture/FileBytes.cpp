@@ -59,7 +59,8 @@ FileBytes ReadFileBytes(const std::string& path, Waiting waiting) {
   if (S_ISDIR(st.st_mode)) throw CannotOpenFile(FullPath(path), EISDIR);
   if (waiting == Waiting::kRefuse && !S_ISREG(st.st_mode)) throw CannotOpenFile(FullPath(path), msg::kWouldWait);
 
-  if (S_ISREG(st.st_mode) && std::uint64_t(st.st_size) > kMaxFileBytes) throw SystemError(EFBIG);
+  if (S_ISREG(st.st_mode) && std::uint64_t(st.st_size) > kMaxFileBytes)
+    throw FileTooLarge(std::uint64_t(st.st_size), kMaxFileBytes);
   FileBytes bytes;
   try {
     // Regular files are read in one go; devices and pipes grow the buffer as they deliver.
@@ -67,7 +68,7 @@ FileBytes ReadFileBytes(const std::string& path, Waiting waiting) {
     std::size_t used = 0;
     for (;;) {
       if (used == bytes.size()) {
-        if (bytes.size() > kMaxFileBytes) throw SystemError(EFBIG);
+        if (bytes.size() > kMaxFileBytes) throw FileTooLarge(0, kMaxFileBytes);
         bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxFileBytes + 1));
       }
       const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
@@ -76,7 +77,7 @@ FileBytes ReadFileBytes(const std::string& path, Waiting waiting) {
       if (got == 0) break;
       used += std::size_t(got);
     }
-    if (used > kMaxFileBytes) throw SystemError(EFBIG);
+    if (used > kMaxFileBytes) throw FileTooLarge(S_ISREG(st.st_mode) ? used : 0, kMaxFileBytes);
     bytes.resize(used);
   } catch (const std::bad_alloc&) {
     throw SystemError(ENOMEM);

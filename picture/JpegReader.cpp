@@ -7,7 +7,9 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <utility>
 
 // clang-format off
 #include <jpeglib.h>
@@ -37,6 +39,8 @@ struct JpegState {
   bool failed = false;
   bool redFirst = false;
   int failedCode = 0;
+  std::string failedWords;  // libjpeg's text for the failed code
+  Warn warn;
   JSAMPARRAY row = nullptr;  // libjpeg's own one-row buffer, released with the decoder
   std::vector<TColorTriple> table;
 
@@ -49,11 +53,14 @@ struct JpegState {
   // After an error libjpeg's state is undefined, so every later call fails the same way.
   template <class F>
   void Guard(F&& call) {
-    if (failed) throw JpegError(failedCode);
+    if (failed) throw JpegError(failedCode, failedWords);
     if (setjmp(jump)) {
       failed = true;
       failedCode = err.msg_code;
-      throw JpegError(failedCode);
+      char words[JMSG_LENGTH_MAX] = {};
+      err.format_message(reinterpret_cast<j_common_ptr>(&cinfo), words);
+      failedWords = words;
+      throw JpegError(failedCode, failedWords);
     }
     call();
   }
@@ -91,8 +98,15 @@ detail::JpegState& StateOf(j_common_ptr cinfo) { return *static_cast<detail::Jpe
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) { std::longjmp(StateOf(cinfo).jump, 1); }
 
-// Warnings (corrupt data, a premature end) are neither shown nor fatal.
-void Silent(j_common_ptr) {}
+// Warnings (corrupt data, a premature end) are not fatal; libjpeg passes on the first of a
+// decode only, and the reader's Warn decides whether anyone is told.
+void PassOnWarning(j_common_ptr cinfo) {
+  const detail::JpegState& s = StateOf(cinfo);
+  if (!s.warn) return;
+  char words[JMSG_LENGTH_MAX] = {};
+  cinfo->err->format_message(cinfo, words);
+  s.warn(words);
+}
 
 void WatchScans(j_common_ptr cinfo) {
   if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
@@ -121,6 +135,7 @@ void TermSource(j_decompress_ptr) {}
 boolean FillInput(j_decompress_ptr cinfo) {
   static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
   if (StateOf(reinterpret_cast<j_common_ptr>(cinfo)).size == 0) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+  WARNMS(cinfo, JWRN_JPEG_EOF);  // as libjpeg's own file source says of a file cut short
   cinfo->src->next_input_byte = kEndOfImage;
   cinfo->src->bytes_in_buffer = 2;
   return TRUE;
@@ -138,13 +153,15 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
 
 }  // namespace
 
-JpegRowDecoder::JpegRowDecoder(const std::uint8_t* data, std::size_t size) : s_(std::make_unique<detail::JpegState>()) {
+JpegRowDecoder::JpegRowDecoder(const std::uint8_t* data, std::size_t size, Warn warn)
+    : s_(std::make_unique<detail::JpegState>()) {
   detail::JpegState& s = *s_;
+  s.warn = std::move(warn);
   s.data = data;
   s.size = size;
   s.cinfo.err = jpeg_std_error(&s.err);
   s.err.error_exit = ErrorExit;
-  s.err.output_message = Silent;
+  s.err.output_message = PassOnWarning;
   s.cinfo.client_data = &s;
   s.Guard([&] {
     jpeg_create_decompress(&s.cinfo);
@@ -221,7 +238,9 @@ void JpegRowDecoder::Start() {
 #endif
   }
   CheckBitmapSize(c.image_width, c.image_height);
-  if (CoefficientBytes(c) > kMaxCoefficientBytes) throw SystemError(ENOMEM);
+  if (CoefficientBytes(c) > kMaxCoefficientBytes)
+    throw Error(SystemError(ENOMEM).what(),
+                JpegBufferTooLargeText(c.image_width, c.image_height, CoefficientBytes(c), kMaxCoefficientBytes));
   s.Guard([&] {
     jpeg_start_decompress(&c);
     s.row = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
@@ -346,8 +365,9 @@ void DecodePart(JpegRowDecoder& decoder, TPicture& picture, const TurnedRows* tu
 
 }  // namespace
 
-TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism, int orientation) {
-  JpegRowDecoder decoder(data, size);
+TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism, int orientation,
+                    const Warn& warn) {
+  JpegRowDecoder decoder(data, size, warn);
   const bool canSplit = decoder.CanSplit();
   const bool redFirst = ReversesRows(orientation) && decoder.AskRedFirst();
   decoder.Start();
@@ -367,7 +387,7 @@ TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelis
 
   AsidePart lower(
       [&] {
-        JpegRowDecoder second(data, size);
+        JpegRowDecoder second(data, size, warn);
         if (redFirst) second.AskRedFirst();
         second.Skip(split);
         DecodePart(second, picture, turn, redFirst, split, height - split);
@@ -380,8 +400,8 @@ TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelis
   return picture;
 }
 
-JpegRows::JpegRows(const std::uint8_t* data, std::size_t size, int firstRow)
-    : data_(data), size_(size), firstRow_(firstRow), decoder_(data, size) {}
+JpegRows::JpegRows(const std::uint8_t* data, std::size_t size, int firstRow, Warn warn)
+    : data_(data), size_(size), firstRow_(firstRow), warn_(warn), decoder_(data, size, std::move(warn)) {}
 
 int JpegRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
   if (!skipped_) {
@@ -393,7 +413,7 @@ int JpegRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
 
 double JpegRows::SplitFraction() const { return JpegSplitFraction(std::int64_t(Width()) * Height()); }
 
-std::unique_ptr<RowSource> JpegRows::RowsFrom(int row) { return std::make_unique<JpegRows>(data_, size_, row); }
+std::unique_ptr<RowSource> JpegRows::RowsFrom(int row) { return std::make_unique<JpegRows>(data_, size_, row, warn_); }
 
 TPicture LoadJpegFile(const std::string& path, const Parallelism& parallelism) {
   const FileBytes bytes = ReadFileBytes(path);

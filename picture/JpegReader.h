@@ -1,8 +1,10 @@
 // JPEG decoding through libjpeg: full size, floating-point inverse transform, fancy upsampling
 // and block smoothing; colour files come out as 24-bit colour, greyscale files quantised to
 // 236 grey levels with Floyd-Steinberg dithering, CMYK and YCCK files converted to RGB.
-// Every decoder error fails with "JPEG error #%d" and libjpeg's message code; a file that
-// ends early is completed as libjpeg completes missing data, without an error.
+// Every decoder error fails with "JPEG error #%d" and libjpeg's message code (its own words for
+// the code in the error's plain wording); a file that ends early is completed as libjpeg
+// completes missing data, without an error: a Warn, where given, is told libjpeg's first
+// warning of each decoder (a premature end, corrupt data).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include "picture/Orientation.h"
 #include "picture/Picture.h"
 #include "platform/Concurrency.h"
+#include "platform/Error.h"
 #include "platform/RowSource.h"
 
 namespace gw {
@@ -29,7 +32,7 @@ class JpegRowDecoder {
  public:
   // Parses the header at once; 0 bytes fail with code 42 and a file that does not begin
   // with a start-of-image marker with code 53.
-  JpegRowDecoder(const std::uint8_t* data, std::size_t size);
+  JpegRowDecoder(const std::uint8_t* data, std::size_t size, Warn warn = {});
   ~JpegRowDecoder();
   JpegRowDecoder(JpegRowDecoder&&) noexcept;
   JpegRowDecoder& operator=(JpegRowDecoder&&) noexcept;
@@ -83,7 +86,7 @@ class JpegRowDecoder {
 class JpegRows : public RowSource {
  public:
   // `firstRow`: the rows above it are skipped (see JpegRowDecoder::Skip) at the first read.
-  JpegRows(const std::uint8_t* data, std::size_t size, int firstRow = 0);
+  JpegRows(const std::uint8_t* data, std::size_t size, int firstRow = 0, Warn warn = {});
   int Width() const override { return decoder_.Width(); }
   int Height() const override { return decoder_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override;
@@ -95,6 +98,7 @@ class JpegRows : public RowSource {
   const std::uint8_t* data_;
   std::size_t size_;
   int firstRow_;
+  Warn warn_;  // for a second decoder too
   bool skipped_ = false;
   JpegRowDecoder decoder_;
 };
@@ -107,7 +111,7 @@ class JpegRows : public RowSource {
 // An EXIF `orientation` other than upright (2 to 8) gives the picture turned as Oriented turns
 // it, each decoder putting its rows in their turned places as it decodes them.
 TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism = Parallelism::Serial(),
-                    int orientation = kUpright);
+                    int orientation = kUpright, const Warn& warn = {});
 
 // Where DecodeJpeg and a streamed conversion split a picture of this many pixels: the first
 // row of the second decoder, as a fraction of the height, or 0 for a picture too small to gain

@@ -105,10 +105,11 @@ class BmpSource : public PictureSource {
 
 class JpegSource : public PictureSource {
  public:
-  JpegSource(FileBytes bytes, bool autorotate, const Parallelism& parallelism)
+  JpegSource(FileBytes bytes, bool autorotate, const Parallelism& parallelism, Warn warn)
       : parallelism_(parallelism),
+        warn_(std::move(warn)),
         bytes_(std::move(bytes)),
-        rows_(bytes_.data(), bytes_.size()),
+        rows_(bytes_.data(), bytes_.size(), 0, warn_),
         orientation_(autorotate ? JpegOrientation(bytes_.data(), bytes_.size()) : kUpright),
         turned_([this] { return Decode(); }),
         turnedRows_(turned_, Width(), Height()) {}
@@ -133,9 +134,10 @@ class JpegSource : public PictureSource {
   TPicture TakePicture() override { return Shown(Decode()); }
 
  private:
-  TPicture Decode() const { return DecodeJpeg(bytes_.data(), bytes_.size(), parallelism_, orientation_); }
+  TPicture Decode() const { return DecodeJpeg(bytes_.data(), bytes_.size(), parallelism_, orientation_, warn_); }
 
   const Parallelism parallelism_;
+  const Warn warn_;
 
   // Read whole rather than mapped: another process may shorten a file while the run reads it,
   // which would end the tool with SIGBUS in the middle of a mapping, never an error; read
@@ -150,16 +152,18 @@ class JpegSource : public PictureSource {
 
 class PngSource : public PictureSource {
  public:
-  explicit PngSource(FileBytes bytes) : bytes_(std::move(bytes)), decoder_(bytes_.data(), bytes_.size()) {}
+  PngSource(FileBytes bytes, Warn warn)
+      : warn_(std::move(warn)), bytes_(std::move(bytes)), decoder_(bytes_.data(), bytes_.size(), warn_) {}
   PictureKind Kind() const override { return PictureKind::kPng; }
   int Width() const override { return decoder_.Width(); }
   int Height() const override { return decoder_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
     return decoder_.ReadRows(out, stride, count);
   }
-  TPicture TakePicture() override { return Shown(DecodePng(bytes_.data(), bytes_.size())); }
+  TPicture TakePicture() override { return Shown(DecodePng(bytes_.data(), bytes_.size(), warn_)); }
 
  private:
+  const Warn warn_;
   const FileBytes bytes_;  // the decoder reads from these
   PngRowDecoder decoder_;
 };
@@ -197,9 +201,9 @@ std::unique_ptr<PictureSource> OpenPicture(FileBytes bytes, PictureKind byName, 
     case PictureKind::kBmp:
       return std::make_unique<BmpSource>(bytes);
     case PictureKind::kJpeg:
-      return std::make_unique<JpegSource>(std::move(bytes), reading.autorotate, reading.parallelism);
+      return std::make_unique<JpegSource>(std::move(bytes), reading.autorotate, reading.parallelism, reading.warn);
     case PictureKind::kPng:
-      return std::make_unique<PngSource>(std::move(bytes));
+      return std::make_unique<PngSource>(std::move(bytes), reading.warn);
     case PictureKind::kWebp:
       return std::make_unique<WebpSource>(std::move(bytes));
     case PictureKind::kNone:

@@ -10,6 +10,7 @@
 #include "picture/Picture.h"
 #include "picture/PictureKind.h"
 #include "platform/Concurrency.h"
+#include "platform/Error.h"
 #include "platform/RowSource.h"
 
 namespace gw {
@@ -21,6 +22,8 @@ struct PictureReading {
   Waiting waiting = Waiting::kRefuse;
   // How a JPEG decoded whole may use the machine.
   Parallelism parallelism = Parallelism::Serial();
+  // Told a decoder's warnings (the window shows none: a damaged picture loads as designed).
+  Warn warn = {};
 };
 
 // A picture file opened for reading: its size is known, its pixels not yet decoded. The rows

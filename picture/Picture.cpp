@@ -112,7 +112,7 @@ class NearestEntry {
 
 void CheckPictureSize(std::int64_t width, std::int64_t height) {
   CheckBitmapSize(width, height);
-  if (width > kMaxPictureSide || height > kMaxPictureSide) throw SystemError(ENOMEM);
+  if (width > kMaxPictureSide || height > kMaxPictureSide) throw PictureSideTooLong(width, height, kMaxPictureSide);
 }
 
 int BitsPerPixel(PixelFormat format) {

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Error.h"
@@ -22,6 +23,7 @@ struct PngState {
   std::size_t at = 0;
   char reason[200] = {};  // libpng's text for the error that ended the decoder
   bool failed = false;
+  Warn warn;
   int width = 0;
   int height = 0;
   bool interlaced = false;
@@ -58,8 +60,12 @@ detail::PngState& StateOf(png_structp png) { return *static_cast<detail::PngStat
   png_longjmp(png, 1);
 }
 
-// Warnings (a damaged ancillary chunk, an unknown one) are neither shown nor fatal.
-void OnWarning(png_structp, png_const_charp) {}
+// Warnings (a damaged ancillary chunk, extra image data) are not fatal; the reader's Warn
+// decides whether anyone is told.
+void OnWarning(png_structp png, png_const_charp message) {
+  const detail::PngState& s = StateOf(png);
+  if (s.warn) s.warn(message ? message : "unknown warning");
+}
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
   auto& s = *static_cast<detail::PngState*>(png_get_io_ptr(png));
@@ -70,8 +76,10 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
 
 }  // namespace
 
-PngRowDecoder::PngRowDecoder(const std::uint8_t* data, std::size_t size) : s_(std::make_unique<detail::PngState>()) {
+PngRowDecoder::PngRowDecoder(const std::uint8_t* data, std::size_t size, Warn warn)
+    : s_(std::make_unique<detail::PngState>()) {
   detail::PngState& s = *s_;
+  s.warn = std::move(warn);
   s.data = data;
   s.size = data ? size : 0;
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
@@ -156,8 +164,8 @@ int PngRowDecoder::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
   return n;
 }
 
-TPicture DecodePng(const std::uint8_t* data, std::size_t size) {
-  PngRowDecoder decoder(data, size);
+TPicture DecodePng(const std::uint8_t* data, std::size_t size, const Warn& warn) {
+  PngRowDecoder decoder(data, size, warn);
   TPicture picture(decoder.Width(), decoder.Height(), PixelFormat::k24Bit);
   if (!picture.Empty()) decoder.ReadRows(picture.Row(0), picture.RowBytes(), picture.Height());
   return picture;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "picture/Picture.h"
+#include "platform/Error.h"
 
 namespace gw {
 
@@ -22,8 +23,8 @@ struct PngState;
 // out-of-memory System Error before anything is allocated, as the other readers do.
 class PngRowDecoder {
  public:
-  // Reads everything up to the image data.
-  PngRowDecoder(const std::uint8_t* data, std::size_t size);
+  // Reads everything up to the image data. `warn`, where given, is told libpng's warnings.
+  PngRowDecoder(const std::uint8_t* data, std::size_t size, Warn warn = {});
   ~PngRowDecoder();
   PngRowDecoder(PngRowDecoder&&) noexcept;
   PngRowDecoder& operator=(PngRowDecoder&&) noexcept;
@@ -41,6 +42,6 @@ class PngRowDecoder {
 };
 
 // The whole picture, 24-bit colour.
-TPicture DecodePng(const std::uint8_t* data, std::size_t size);
+TPicture DecodePng(const std::uint8_t* data, std::size_t size, const Warn& warn = {});
 
 }  // namespace gw

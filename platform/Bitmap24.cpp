@@ -8,9 +8,10 @@
 
 namespace gw {
 
-void CheckBitmapSize(std::int64_t width, std::int64_t height) {
+void CheckBitmapSize(std::int64_t width, std::int64_t height, const char* what) {
   if (width < 0 || height < 0) throw Error(msg::kBitmapNotValid);
-  if (std::uint64_t(width) * std::uint64_t(height) > kMaxBitmapPixels) throw SystemError(ENOMEM);
+  if (std::uint64_t(width) * std::uint64_t(height) > kMaxBitmapPixels)
+    throw PictureTooLarge(what, width, height, kMaxBitmapPixels);
 }
 
 void Bitmap24::SetSize(int width, int height) {

@@ -13,8 +13,9 @@ namespace gw {
 // (256 Mpx is 768 MiB at 24 bits, well beyond any camera picture of today).
 inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t(1) << 28;
 
-// Throws the out-of-memory System Error when a bitmap of this size may not be made.
-void CheckBitmapSize(std::int64_t width, std::int64_t height);
+// Throws the out-of-memory System Error when a bitmap of this size may not be made; its plain
+// words name `what` the bitmap holds.
+void CheckBitmapSize(std::int64_t width, std::int64_t height, const char* what = "The picture");
 
 class Bitmap24 {
  public:

@@ -4,15 +4,29 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace gw {
 
 class Error : public std::runtime_error {
  public:
   explicit Error(const std::string& message) : std::runtime_error(message) {}
+  // `plainly`: what the tool says instead, where the window's text leaves out what a user needs
+  // to act on (the decoder's own words, the limit a size passed).
+  Error(const std::string& message, std::string plainly) : std::runtime_error(message), plainly_(std::move(plainly)) {}
+  const std::string& Plainly() const { return plainly_; }
+
+ private:
+  std::string plainly_;
 };
+
+// A decoder's word on damaged data that it read past (a JPEG cut off, a chunk whose checksum
+// fails): no error, the picture still comes; whoever reads it decides whether to tell. It may be
+// called from any thread that decodes.
+using Warn = std::function<void(const std::string&)>;
 
 // The system's message texts. %s stands for a text, %d for a whole number, in order.
 namespace msg {
@@ -48,6 +62,19 @@ inline constexpr const char* kImageTooLarge =
 // Not an error: a notice the program and the tool show as they see fit.
 inline constexpr const char* kFontSubstituted = "the font \"%s\" is not installed; using \"%s\" instead.";
 inline constexpr const char* kFontNotInstalled = "No fixed-pitch font \"%s\" is installed";
+// The tool's own words, where the window keeps its designed texts.
+inline constexpr const char* kPictureEmpty = "The picture is empty: it has no pixels";
+// What is too large ("The picture", "The picture as shrunk"), its width and height, the limit.
+inline constexpr const char* kPictureTooLarge = "%s is %s x %s pixels; at most %s pixels can be held";
+inline constexpr const char* kPictureSideTooLong = "The picture is %s x %s pixels; a side can be at most %s pixels";
+inline constexpr const char* kFileTooLarge = "The file is %s bytes; at most %s bytes can be read";
+inline constexpr const char* kStreamTooLarge = "The picture's data is over %s bytes, the most that can be read";
+inline constexpr const char* kJpegErrorWords = "JPEG error #%d: %s";
+inline constexpr const char* kJpegBufferTooLarge =
+    "The picture is %s x %s pixels in several scans, whose data would take %s bytes; at most %s bytes can be held";
+inline constexpr const char* kDecoderWarning = "warning: %s";
+inline constexpr const char* kReadByContent = "note: \"%s\" holds a %s picture, not a %s one; it is read as %s";
+inline constexpr const char* kProportionalFont = "The font \"%s\" is not fixed-pitch: its characters would not line up";
 }  // namespace msg
 
 // The system's description of an error number, as the user sees it after a file name.
@@ -60,14 +87,31 @@ Error CannotCreateFile(const std::string& path, int errnum);
 // The text could not be written to a file open for it; an empty path is standard output.
 Error CannotWriteFile(const std::string& path, int errnum);
 Error SystemError(int errnum);
-Error JpegError(int code);
+// `words`: libjpeg's own text for the code, which the tool adds.
+Error JpegError(int code, const std::string& words = "");
+// The out-of-memory System Error of a picture beyond a limit on its pixels or on a side; the
+// tool names the limit and the size instead.
+Error PictureTooLarge(const std::string& what, std::int64_t width, std::int64_t height, std::uint64_t maxPixels);
+Error PictureSideTooLong(std::int64_t width, std::int64_t height, std::int64_t maxSide);
+// The "file too large" System Error; the tool names the limit and the size, where the size is
+// known (0: a pipe, read up to the limit).
+Error FileTooLarge(std::uint64_t bytes, std::uint64_t maxBytes);
 Error FontCellTooNarrow(const std::string& family, int cellWidth);
 Error FontNotInstalled(const std::string& family);
 std::string FontSubstitutedText(const std::string& wanted, const std::string& used);
+std::string DecoderWarningText(const std::string& words);
+std::string JpegBufferTooLargeText(std::int64_t width, std::int64_t height, std::uint64_t bytes,
+                                   std::uint64_t maxBytes);
+std::string ReadByContentText(const std::string& name, const std::string& held, const std::string& named);
+Error ProportionalFont(const std::string& family);
+
+// Who reads an error: the window shows the designed texts, the tool an Error's plainer words
+// where it has them.
+enum class Wording { kDesigned, kPlain };
 
 // The text an exception is shown with, in the error box and by the tool alike: an Error's own
 // text, and for an exhausted heap (whose library text names a C++ type) "Out of memory".
-std::string ErrorText(const std::exception& e);
+std::string ErrorText(const std::exception& e, Wording wording = Wording::kDesigned);
 Error PngError(const std::string& reason);
 Error WebpError(const std::string& reason);
 Error ImageTooLarge(std::int64_t width, std::int64_t height, std::int64_t maxSide);

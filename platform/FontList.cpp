@@ -6,13 +6,24 @@
 #include <cctype>
 #include <set>
 
+#include "platform/Error.h"
+
 namespace gw {
 
-std::vector<std::string> FixedPitchFamilies() {
+namespace {
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The families of the installed faces, fixed-pitch ones only or all, sorted without regard to
+// case.
+std::vector<std::string> Families(bool fixedPitchOnly) {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return {};
   FcPattern* pattern = FcPatternCreate();
-  FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+  if (fixedPitchOnly) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SPACING, nullptr);
   FcFontSet* faces = FcFontList(config, pattern, objects);
   std::set<std::string> families;
@@ -33,6 +44,18 @@ std::vector<std::string> FixedPitchFamilies() {
     });
   });
   return sorted;
+}
+
+}  // namespace
+
+std::vector<std::string> FixedPitchFamilies() { return Families(true); }
+
+std::string FixedPitchFamilyNamed(const std::string& name) {
+  for (const std::string& family : FixedPitchFamilies())
+    if (SameLetters(family, name)) return family;
+  for (const std::string& family : Families(false))
+    if (SameLetters(family, name)) throw ProportionalFont(family);
+  throw FontNotInstalled(name);
 }
 
 }  // namespace gw

@@ -11,4 +11,9 @@ namespace gw {
 // once, sorted without regard to case; empty when fontconfig finds none.
 std::vector<std::string> FixedPitchFamilies();
 
+// The installed fixed-pitch family that `name` means, letter case aside ("liberation mono" is
+// "Liberation Mono"), in its own spelling. Fails with msg::kProportionalFont for a family whose
+// faces are proportional, and with msg::kFontNotInstalled where no family has the name.
+std::string FixedPitchFamilyNamed(const std::string& name);
+
 }  // namespace gw

@@ -78,6 +78,9 @@ class GlyphRasteriser {
   // From the top of the line (internal leading included) down to the baseline.
   int Ascent() const { return ascent_; }
   int LineHeight() const { return lineHeight_; }
+  // A character cell's height over its width as the text pane and the art's images draw it:
+  // the line height over the advance (14 / 8 = 1.75 for the pane's own font).
+  double CellAspect() const { return double(lineHeight_) / double(advance_); }
   // The face's own advance, a fraction of the em, before hinting.
   double DesignAdvance() const { return designAdvance_; }
   const std::string& FamilyName() const { return family_; }

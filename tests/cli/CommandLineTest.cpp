@@ -25,6 +25,13 @@ class CommandLine : public ::testing::Test {
     WriteBmp(picture, 3, 2, {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}});
     WriteFile(dir.File("empty.bmp"), "");
     WriteFile(dir.File("empty.png"), "");
+    WriteBmp(dir.File("zero.bmp"), 0, 0, {});
+    // A text chunk whose checksum fails, between the header and the image data: libpng drops
+    // it with a warning and reads on.
+    const std::string png = ReadFile(std::string(GLYPHWEAVE_PNG_FIXTURES) + "/rgb8.png");
+    WriteFile(dir.File("damaged-chunk.png"),
+              png.substr(0, 33) + std::string("\0\0\0\x04tEXta\0bc\0\0\0\0", 16) + png.substr(33));
+    WriteFile(dir.File("png-named.jpg"), png);
   }
   TempDir dir;
   std::string picture = dir.File("small.bmp");
@@ -61,6 +68,11 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       // A font asked for by name must be installed; its size is a character height.
       {{"--font", "Liberation Mono", "--font-size", "16", "PIC"}, 0, ""},
       {{"--font", "No Such Mono", "PIC"}, 1, "No fixed-pitch font \"No Such Mono\" is installed."},
+      // Names as fontconfig spells them or not; a proportional face would not line up.
+      {{"--font", "liberation MONO", "PIC"}, 0, ""},
+      {{"--font", "liberation sans", "PIC"},
+       1,
+       "glyphweave-cli: The font \"Liberation Sans\" is not fixed-pitch: its characters would not line up.\n"},
       {{"--font", "", "PIC"}, 2, "--font: the font name is empty"},
       {{"--font-size", "5", "PIC"}, 2, "--font-size: 5 is out of range 6..48"},
       {{"--font-size", "49", "PIC"}, 2, "--font-size: 49 is out of range 6..48"},
@@ -83,7 +95,24 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"DIR/picture.gif"}, 2, "must end in .bmp, .jpg, .jpeg, .png or .webp; - reads standard input"},
       {{"DIR/noextension"}, 2, "must end in .bmp, .jpg, .jpeg, .png or .webp"},
       {{"DIR/missing.png"}, 1, "Cannot open file \"DIR/missing.png\". No such file or directory.\n"},
-      {{"DIR/empty.png"}, 1, "glyphweave-cli: PNG error: the file ends early.\n"},
+      // No picture is no art: said, not printed as nothing.
+      {{"DIR/empty.png"}, 1, "glyphweave-cli: The picture is empty: it has no pixels.\n"},
+      {{"DIR/empty.bmp"}, 1, "glyphweave-cli: The picture is empty: it has no pixels.\n"},
+      {{"DIR/zero.bmp"}, 1, "glyphweave-cli: The picture is empty: it has no pixels.\n"},
+      // The bytes decide what is read, and a note says so.
+      {{"DIR/png-named.jpg"},
+       0,
+       "glyphweave-cli: note: \"DIR/png-named.jpg\" holds a PNG picture, not a JPEG one; it is read as PNG\n"},
+      // Damage read past is told, once, and the art still comes.
+      {{"DIR/damaged-chunk.png"}, 0, "glyphweave-cli: warning: tEXt: CRC error\n"},
+      {{"CORPUS/jpeg/truncated.jpg"}, 0, "glyphweave-cli: warning: Premature end of JPEG file\n"},
+      // A limit is named with the picture's size, not as the system's lack of memory.
+      {{"BAD/png-100000x100000-header.png"},
+       1,
+       "glyphweave-cli: The picture is 100,000 x 100,000 pixels; at most 268,435,456 pixels can be held.\n"},
+      {{"BAD/png-one-column-65537-rows.png"},
+       1,
+       "glyphweave-cli: The picture is 1 x 65,537 pixels; a side can be at most 65,536 pixels.\n"},
       {{"DIR/missing.bmp"}, 1, "Cannot open file \"DIR/missing.bmp\". No such file or directory.\n"},
       {{"DIR/missing.jpeg"}, 1, "Cannot open file \"DIR/missing.jpeg\". No such file or directory.\n"},
       {{"--chars", "   ", "PIC"}, 1, "glyphweave-cli: Invalid floating point operation.\n"},
@@ -94,11 +123,12 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
       {{"--match", "outline", "PIC"}, 2, "--match: unknown choice 'outline' (tone or shape)"},
       // The shrink comes before the table in a run, so its error is the one shown.
       {{"--vshrink", "50", "--chars", " ", "PIC"}, 1, "Scan line index out of range."},
-      {{"--chars", "", "DIR/empty.bmp"}, 0, ""},
-      {{"CORPUS/jpeg/empty.jpg"}, 1, "glyphweave-cli: JPEG error #42.\n"},
-      {{"CORPUS/jpeg/bmp-as.jpg"}, 1, "JPEG error #53."},
-      {{"CORPUS/jpeg/monkey12.jpg"}, 1, "JPEG error #15."},
-      {{"CORPUS/jpeg/jpeg-as.bmp"}, 1, "glyphweave-cli: Bitmap image is not valid.\n"},
+      {{"--chars", "", "DIR/empty.bmp"}, 1, "The picture is empty"},
+      {{"CORPUS/jpeg/empty.jpg"}, 1, "glyphweave-cli: The picture is empty: it has no pixels.\n"},
+      {{"CORPUS/jpeg/bmp-as.jpg"}, 0, "holds a BMP picture, not a JPEG one; it is read as BMP\n"},
+      // libjpeg's own words follow its code.
+      {{"CORPUS/jpeg/monkey12.jpg"}, 1, "glyphweave-cli: JPEG error #15: Unsupported JPEG data precision 12.\n"},
+      {{"CORPUS/jpeg/jpeg-as.bmp"}, 0, "holds a JPEG picture, not a BMP one; it is read as JPEG\n"},
   };
   bool corpusCases = false;
   for (const StatusCase& c : cases) {
@@ -108,6 +138,7 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
     for (std::string a : c.args) {
       if (a == "PIC") a = picture;
       if (a.starts_with("DIR/")) a = dir.File(a.substr(4));
+      if (a.starts_with("BAD/")) a = std::string(GLYPHWEAVE_BAD_INPUTS) + a.substr(3);
       if (a.starts_with("CORPUS/")) fromCorpus = true, a = CorpusPath(a.substr(7));
       args.push_back(a);
     }
@@ -120,7 +151,11 @@ TEST_F(CommandLine, ExitStatusesAndMessages) {
     EXPECT_NE(r.err.find(expected), std::string::npos) << shown << "\n" << r.err;
     if (c.status != 0) {
       EXPECT_EQ(r.out, "") << shown;
+    } else if (!c.stderrHas.empty()) {
+      EXPECT_NE(r.out, "") << shown;
     }
+    // A terminal shows what it is given: no carriage return at a line's end.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << shown;
     // A usage error says why in one line and then where to read more, no more; other failures
     // say nothing of the help.
     EXPECT_EQ(r.err.find("--help") != std::string::npos, c.status == 2) << shown;

@@ -103,13 +103,17 @@ TEST_F(Formats, HtmlIsAStandalonePageWithEscapedText) {
   }
 }
 
-TEST_F(Formats, AnEmptyPictureGivesNoLines) {
-  for (const char* format : {"text", "cp1252", "ansi"}) EXPECT_EQ(Convert(empty, {"-f", format}).out, "") << format;
-  const std::string page = Convert(empty, {"-f", "html"}).out;
-  EXPECT_NE(page.find("<pre>\n</pre>"), std::string::npos) << page;
+// A picture without a pixel is said to be empty in every format, and a file asked for is left
+// as it was: art of no lines would look like a run that went wrong without a word.
+TEST_F(Formats, AnEmptyPictureIsAnErrorInEveryFormat) {
   const std::string file = dir.File("out.txt");
-  Convert(empty, {"-o", file});
-  EXPECT_EQ(ReadFile(file), "");
+  WriteFile(file, "earlier art\n");
+  for (const char* format : {"text", "cp1252", "ansi", "html", "svg", "png"}) {
+    const CliResult r = RunCli({"-f", format, "-o", file, empty});
+    EXPECT_EQ(r.status, 1) << format;
+    EXPECT_EQ(r.err, "glyphweave-cli: The picture is empty: it has no pixels.\n") << format;
+    EXPECT_EQ(ReadFile(file), "earlier art\n") << format;
+  }
 }
 
 // A space and a no-break space both carry no ink, so every white pixel is a random choice

@@ -93,7 +93,7 @@ TEST_F(StandardInput, AnythingElseIsRefused) {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {"", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
+      {"", "The picture is empty: it has no pixels."},
       {"hello\n", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
       {"GIF89a\x01\x00\x01\x00", "Standard input holds no BMP, JPEG, PNG or WebP picture."},
       {std::string("\xFF\xD8", 2), "Standard input holds no BMP, JPEG, PNG or WebP picture."},

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "convert/Shrink.h"
+#include "platform/GlyphRasteriser.h"
 #include "tests/cli/CliRunner.h"
 
 namespace gw::test {
@@ -204,7 +205,7 @@ TEST_F(TerminalFit, TheTerminalsWidthThenColumnsThenEighty) {
   EXPECT_EQ(InTerminal(0, {}, {"COLUMNS=120x"}), Plain({"--width", "80"}));
   EXPECT_EQ(InTerminal(0), Plain({"--width", "80"}));
   // The cell's shape still keeps the proportions; colour changes nothing in the size.
-  EXPECT_EQ(InTerminal(40, {"--cell-aspect", "1"}), Plain({"--width", "40", "--cell-aspect", "1"}));
+  EXPECT_EQ(InTerminal(40, {"--cell-aspect", "4"}), Plain({"--width", "40", "--cell-aspect", "4"}));
   EXPECT_EQ(InTerminal(40, {"-f", "ansi"}), Plain({"--width", "40", "-f", "ansi"}));
 }
 
@@ -235,6 +236,32 @@ TEST_F(TerminalFit, APictureOfAHundredTerminalsWidthFillsItExactly) {
   // A picture narrower than the terminal keeps a character per pixel.
   const CliResult narrow = RunCliInTerminal({"--seed", "4", "--chars", "#.", Picture(30, 20)}, 40, 24);
   EXPECT_EQ(SizeOf(narrow.out), (TextSize{30, 10}));
+}
+
+// "font" is the shape of the cells the window's pane and the art's images draw: the line
+// height over the advance of the font the characters are measured in.
+TEST_F(Sizes, FontCellAspectIsThePanesCell) {
+  const GlyphRasteriser pane;  // the text pane's font at its designed size
+  EXPECT_EQ(pane.LineHeight(), 14);
+  EXPECT_EQ(pane.Advance(), 8);
+  const std::string path = Picture(300, 200);
+  const std::string byFont = Run({"--width", "60", "--cell-aspect", "font", path}).out;
+  EXPECT_EQ(SizeOf(byFont), (TextSize{60, KeptCount(200, 300, 60, 1.0L / pane.CellAspect())}));
+  EXPECT_EQ(byFont, Run({"--width", "60", "--cell-aspect", "1.75", path}).out);
+  // A larger size of the same face has other cells, and they are the ones used.
+  const GlyphRasteriser large(24);
+  EXPECT_EQ(SizeOf(Run({"--width", "60", "--font-size", "24", "--cell-aspect", "font", path}).out),
+            (TextSize{60, KeptCount(200, 300, 60, 1.0L / large.CellAspect())}));
+}
+
+// A terminal shows the whole picture: a tall one is fitted to the height, leaving a line for the
+// prompt, and keeps its proportions in the terminal's cells.
+TEST_F(Sizes, ATerminalFitKeepsATallPictureOnTheScreen) {
+  const std::string tall = Picture(200, 600);
+  const CliResult r = RunCliInTerminal({"--seed", "1", "--chars", "#.", tall}, 80, 30);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(SizeOf(r.out), (TextSize{KeptCount(200, 600, 29, 2.0L), 29}));
+  EXPECT_EQ(r.out, Run({"--height", "29", tall}).out);
 }
 
 }  // namespace

@@ -210,7 +210,9 @@ TEST(Streaming, AnErrorWhileDecodingEndsTheRunOnEitherPath) {
   for (const char* threads : {"1", "2"}) {
     const CliResult r = RunCli({"--threads", threads, "--hshrink", "10", huge});
     EXPECT_EQ(r.status, 1) << threads;
-    EXPECT_NE(r.err.find("glyphweave-cli: System Error.  Code: 12."), std::string::npos) << r.err;
+    EXPECT_EQ(
+        r.err,
+        "glyphweave-cli: The picture as shrunk is 6,000 x 60,000 pixels; at most 268,435,456 pixels can be held.\n");
     EXPECT_EQ(r.out, "");
   }
 }
@@ -227,7 +229,7 @@ TEST(Streaming, APictureShortenedDuringTheRunNeverEndsItWithASignal) {
     EXPECT_EXIT(
         {
           try {
-            const auto source = cli::OpenPicture(file, true);
+            const auto source = cli::OpenPicture(file, PictureReading{});
             if (truncate(file.c_str(), 0) != 0) _exit(3);
             std::vector<std::uint8_t> rows(std::size_t(source->Width()) * 3 * 8);
             while (source->ReadRows(rows.data(), std::size_t(source->Width()) * 3, 8) > 0) {

@@ -87,7 +87,10 @@ void TMainForm::ShowProgress() {
   ConvertProgress->show();
 }
 
-void TMainForm::FollowOptions() { connect(&options_, &TOptionsForm::changed, this, &TMainForm::OptionsChanged); }
+void TMainForm::FollowOptions() {
+  options_.SetCellAspect(font_->CellAspect());
+  connect(&options_, &TOptionsForm::changed, this, &TMainForm::OptionsChanged);
+}
 
 void TMainForm::OptionsChanged() {
   // Quick changes in a row (a value typed digit by digit, an arrow held down) make one run.

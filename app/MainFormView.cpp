@@ -8,6 +8,7 @@
 #include "app/FontDialog.h"
 #include "app/MainForm.h"
 #include "app/TextPane.h"
+#include "options/OptionsForm.h"
 #include "platform/FontList.h"
 #include "widgets/Accelerators.h"
 #include "widgets/ScrollBox.h"
@@ -58,6 +59,8 @@ void TMainForm::SetFont(const std::string& family, int charHeight) {
   font_ = std::move(font);
   fontHeight_ = charHeight;
   RichEdit1->SetFont(*font_);
+  // Before the run below, which is then the one conversion for both changes.
+  options_.SetCellAspect(font_->CellAspect());
   if (LiveUpdate1->isChecked() && loaded_) StartConversion(true);
 }
 

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
 #include <QValidator>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 #include "convert/Settings.h"
@@ -94,6 +96,18 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   SpinEdit2->setGeometry(136, 56, 49, 22);
   SpinEdit3 = new TSpinEdit(GroupBox1, kContrastRange.min, kContrastRange.max, defaults.contrast);
   SpinEdit3->setGeometry(80, 120, 49, 22);
+  // In the gap under the vertical ratio, the value it governs, moving no designed control.
+  keepProportionsBox = new QCheckBox("Keep proportions", GroupBox1);
+  keepProportionsBox->setGeometry(28, 81, 120, 17);
+  // Made before JoinChanges, so that the vertical value is in place by the time `changed`
+  // goes out for the horizontal one or for the box. While the box is ticked the vertical
+  // field is greyed: it shows the followed value, and a value typed there would be
+  // overwritten by the next horizontal change.
+  connect(SpinEdit1, &QLineEdit::textChanged, this, &TOptionsForm::FollowHorizontal);
+  connect(keepProportionsBox, &QCheckBox::toggled, this, [this](bool on) {
+    SpinEdit2->setEnabled(!on);
+    FollowHorizontal();
+  });
 
   setTabOrder(Edit1, CheckBox1);
   setTabOrder(CheckBox1, BitBtn1);
@@ -104,6 +118,7 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   setTabOrder(SpinEdit3, fineTonesBox);
   setTabOrder(fineTonesBox, ditherBox);
   setTabOrder(ditherBox, shapeBox);
+  setTabOrder(shapeBox, keepProportionsBox);
 
   const std::pair<QObject*, const char*> names[] = {
       {Label1, "Label1"},       {Edit1, "Edit1"},         {CheckBox1, "CheckBox1"}, {BitBtn1, "BitBtn1"},
@@ -115,6 +130,7 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   ditherBox->setObjectName("ditherBox");
   shapeBox->setObjectName("shapeBox");
   shapeHint->setObjectName("shapeHint");
+  keepProportionsBox->setObjectName("keepProportionsBox");
   setObjectName("OptionsForm");
 
   GuardedConnect(BitBtn1, &QPushButton::clicked, this, &TOptionsForm::BitBtn1Click);
@@ -153,6 +169,7 @@ void TOptionsForm::FormActivate() {
   savedFineTones = fineTonesBox->isChecked();
   savedDither = ditherBox->isChecked();
   savedShape = shapeBox->isChecked();
+  savedKeepProportions = keepProportionsBox->isChecked();
   if (!activated_) {
     activated_ = true;
     Edit1->setFocus(Qt::TabFocusReason);
@@ -163,6 +180,8 @@ void TOptionsForm::FormActivate() {
 void TOptionsForm::BitBtn1Click() { hide(); }
 
 void TOptionsForm::BitBtn2Click() {
+  // The box first: ticking it follows from the present values, which the saved ones replace.
+  keepProportionsBox->setChecked(savedKeepProportions);
   Edit1->setText(SavedChars);
   CheckBox1->setChecked(SavedColour);
   SpinEdit1->SetValue(SavedHShrink);
@@ -202,6 +221,23 @@ Settings TOptionsForm::CurrentSettings() const {
 void TOptionsForm::ShowShapeHint() {
   const Settings s = CurrentSettings();
   shapeHint->setVisible(s.match == Match::kShape && s.horizontalShrink == 100 && s.verticalShrink == 100);
+}
+
+void TOptionsForm::SetCellAspect(double aspect) {
+  cellAspect_ = aspect;
+  FollowHorizontal();
+  ShowShapeHint();
+}
+
+void TOptionsForm::FollowHorizontal() {
+  if (!keepProportionsBox->isChecked()) return;
+  // From the value a conversion reads, so that a number typed out of range follows as it
+  // will be used.
+  const long long vertical = std::llround(CurrentSettings().horizontalShrink / cellAspect_);
+  // Held back: the horizontal change or the box says `changed` once for both fields, and a
+  // live conversion starts once.
+  const QSignalBlocker quiet(SpinEdit2);
+  SpinEdit2->SetValue(vertical);
 }
 
 }  // namespace gw

@@ -49,6 +49,9 @@ class TOptionsForm : public TForm {
   // shows while it is ticked at 100 % both ways, where it is tone matching.
   QCheckBox* shapeBox;
   QLabel* shapeHint;
+  // Under the vertical ratio, off at start: while ticked, the vertical ratio follows the
+  // horizontal one through the cell aspect, so that the art keeps the picture's proportions.
+  QCheckBox* keepProportionsBox;
 
   void FormActivate();
   void BitBtn1Click();
@@ -63,6 +66,12 @@ class TOptionsForm : public TForm {
   // typed out of range taken as the nearest in range.
   Settings CurrentSettings() const;
 
+  // The character cell's height over its width in the font the art is drawn with. A change
+  // moves a following vertical ratio quietly, without `changed`: whoever changes the font
+  // converts anew with it, and one change is to make one conversion.
+  void SetCellAspect(double aspect);
+  double CellAspect() const { return cellAspect_; }
+
  signals:
   // An option value may have changed: typed, stepped, set, put back by Cancel, or confirmed
   // by OK. Every value control of the window joins it (JoinChanges), whatever its kind.
@@ -72,6 +81,8 @@ class TOptionsForm : public TForm {
   // Connects every value control of the window to `changed`; called once all are made.
   void JoinChanges();
   void ShowShapeHint();
+  // Sets the vertical ratio from the horizontal one while Keep proportions is ticked.
+  void FollowHorizontal();
 
   QString SavedChars;
   bool SavedColour = false;
@@ -82,6 +93,9 @@ class TOptionsForm : public TForm {
   bool savedFineTones = false;
   bool savedDither = false;
   bool savedShape = false;
+  bool savedKeepProportions = false;
+  // The pane's own font (8 by 14 pixel cells) until the main window says otherwise.
+  double cellAspect_ = 14.0 / 8.0;
   bool activated_ = false;
 };
 

@@ -101,6 +101,7 @@ class MainFormRunsTest : public QObject {
   void init() {
     OptionsForm->SetAvailableCharacters(kDefaultAvailableCharacters);
     OptionsForm->CheckBox1->setChecked(false);
+    OptionsForm->keepProportionsBox->setChecked(false);
     OptionsForm->SpinEdit1->SetValue(100);
     OptionsForm->SpinEdit2->SetValue(100);
     OptionsForm->SpinEdit3->SetValue(0);
@@ -441,6 +442,33 @@ class MainFormRunsTest : public QObject {
     QCOMPARE(form->RichEdit1->CharacterRect(0, 1).left() - form->RichEdit1->CharacterRect(0, 0).left(), 12);
     QCOMPARE(form->RichEdit1->CharacterRect(1, 0).top() - form->RichEdit1->CharacterRect(0, 0).top(),
              other.LineHeight());
+  }
+
+  // With Keep proportions ticked, a new font's cell moves the vertical ratio, and the font
+  // change with the ratio it brings makes one live conversion.
+  void fontChangeMovesAFollowingRatioAndConvertsOnce() {
+    const char* family = "DejaVu Sans Mono";
+    const GlyphRasteriser other(16, 96, family);
+    if (other.Substituted()) QSKIP("DejaVu Sans Mono is not installed");
+    const int expected = int(std::lround(100 / other.CellAspect()));
+    QVERIFY(expected != int(std::lround(100 / form->Font().CellAspect())));
+    OptionsForm->keepProportionsBox->setChecked(true);
+    form->LiveUpdate1->trigger();
+    form->LoadPicture(Picture(40, 30));
+    WaitIdle();
+    QSignalSpy started(form.get(), &TMainForm::ConversionStarted);
+    QSignalSpy ended(form.get(), &TMainForm::ConversionEnded);
+    form->SeedRandom(5);
+    form->AskFont = [family] { return std::optional<TMainForm::FontChoice>({family, 16}); };
+    form->Font1->trigger();
+    QCOMPARE(OptionsForm->SpinEdit2->Value(), expected);
+    QVERIFY(ended.count() > 0 || ended.wait(10000));
+    QTest::qWait(3 * TMainForm::kLiveDelayMs);
+    WaitIdle();
+    QCOMPARE(started.count(), 1);
+    Random serial(5);
+    const auto art = SerialArt(form->Picture(), OptionsForm->CurrentSettings(), other, serial);
+    QCOMPARE(Difference(form->RichEdit1->Model(), *art), QString());
   }
 
   // Coloured art used to leave the caret on its last character and the view at its far corner.

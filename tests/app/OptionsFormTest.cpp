@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "convert/Settings.h"
@@ -139,9 +140,9 @@ class OptionsFormTest : public QObject {
     OpenFromMain();
     QVERIFY(form->BitBtn1->isDefault());  // drawn as the button Enter presses
     // The designed order, then the tone switches added beside Colour.
-    const QList<QWidget*> expected{form->CheckBox1, form->BitBtn1,   form->BitBtn2,      form->SpinEdit1,
-                                   form->SpinEdit2, form->SpinEdit3, form->fineTonesBox, form->ditherBox,
-                                   form->shapeBox,  form->Edit1};
+    const QList<QWidget*> expected{
+        form->CheckBox1,    form->BitBtn1,   form->BitBtn2,  form->SpinEdit1,          form->SpinEdit2, form->SpinEdit3,
+        form->fineTonesBox, form->ditherBox, form->shapeBox, form->keepProportionsBox, form->Edit1};
     form->Edit1->setFocus();
     for (QWidget* next : expected) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -187,6 +188,93 @@ class OptionsFormTest : public QObject {
     QVERIFY(!form->shapeHint->isHidden());
     form->shapeBox->setChecked(false);
     QVERIFY(form->shapeHint->isHidden());
+  }
+
+  // The vertical ratio is the horizontal one over the cell aspect, rounded and kept in range,
+  // whether the box is ticked after the value is set or the value changes under the box.
+  void keepProportionsFollowsTheHorizontalRatio_data() {
+    QTest::addColumn<double>("aspect");
+    QTest::addColumn<QString>("horizontal");
+    QTest::addColumn<int>("vertical");
+    QTest::newRow("pane's font, 100 %") << 1.75 << "100" << 57;
+    QTest::newRow("pane's font, 50 %") << 1.75 << "50" << 29;
+    QTest::newRow("half rounds up") << 2.0 << "35" << 18;
+    QTest::newRow("never below the range") << 1.75 << "1" << 1;
+    QTest::newRow("never above the range") << 0.5 << "80" << 100;
+    QTest::newRow("typed out of range, as read") << 2.0 << "300" << 50;
+  }
+  void keepProportionsFollowsTheHorizontalRatio() {
+    QFETCH(double, aspect);
+    QFETCH(QString, horizontal);
+    QFETCH(int, vertical);
+    form->SetCellAspect(aspect);
+    form->SpinEdit1->setText(horizontal);
+    QCOMPARE(form->SpinEdit2->Value(), 100);  // off at start: no follow
+    form->keepProportionsBox->setChecked(true);
+    QCOMPARE(form->SpinEdit2->Value(), vertical);
+    QVERIFY(!form->SpinEdit2->isEnabled());
+    form->SpinEdit1->setText("7");
+    form->SpinEdit1->setText(horizontal);
+    QCOMPARE(form->SpinEdit2->Value(), vertical);
+    QCOMPARE(form->CurrentSettings().verticalShrink, vertical);
+  }
+
+  // A live conversion runs on each `changed`: one change of the ratio or of the font's aspect
+  // is to make one, not one per field.
+  void keepProportionsSaysEachChangeOnce() {
+    QSignalSpy changed(form, &TOptionsForm::changed);
+    form->keepProportionsBox->setChecked(true);
+    QCOMPARE(changed.count(), 1);
+    form->SpinEdit1->SetValue(50);
+    QCOMPARE(form->SpinEdit2->Value(), 29);
+    QCOMPARE(changed.count(), 2);
+    // The main window converts anew itself after a font change.
+    form->SetCellAspect(2.0);
+    QCOMPARE(form->SpinEdit2->Value(), 25);
+    QCOMPARE(changed.count(), 2);
+  }
+
+  // Unticking leaves both values; Cancel puts back the box and both values of the snapshot.
+  void keepProportionsOffKeepsAndCancelPutsBack() {
+    OpenFromMain();
+    form->keepProportionsBox->setChecked(true);
+    form->SpinEdit1->SetValue(50);
+    form->keepProportionsBox->setChecked(false);
+    QVERIFY(form->SpinEdit2->isEnabled());
+    form->SpinEdit1->SetValue(80);
+    QCOMPARE(form->SpinEdit2->Value(), 29);
+    form->BitBtn2->click();
+    QVERIFY(!form->keepProportionsBox->isChecked());
+    QCOMPARE(form->SpinEdit1->Value(), 100);
+    QCOMPARE(form->SpinEdit2->Value(), 100);
+
+    // Ticked in the snapshot: unticked and changed since, Cancel ticks it again over the
+    // snapshot's values.
+    form->SpinEdit1->SetValue(70);
+    form->keepProportionsBox->setChecked(true);
+    OpenFromMain();
+    form->keepProportionsBox->setChecked(false);
+    form->SpinEdit1->SetValue(30);
+    form->SpinEdit2->SetValue(90);
+    form->BitBtn2->click();
+    QVERIFY(form->keepProportionsBox->isChecked());
+    QVERIFY(!form->SpinEdit2->isEnabled());
+    QCOMPARE(form->SpinEdit1->Value(), 70);
+    QCOMPARE(form->SpinEdit2->Value(), 40);
+  }
+
+  // In the gap under the vertical ratio, clear of every other control of its group and
+  // within it, the designed controls where they were.
+  void keepProportionsMovesNoDesignedControl() {
+    QCOMPARE(form->GroupBox1->geometry(), QRect(48, 96, 217, 161));
+    QCOMPARE(form->SpinEdit2->geometry(), QRect(136, 56, 49, 22));
+    QCOMPARE(form->Label6->pos(), QPoint(32, 102));
+    const QRect box = form->keepProportionsBox->geometry();
+    QVERIFY(form->GroupBox1->contentsRect().contains(box));
+    QVERIFY(box.width() >= form->keepProportionsBox->sizeHint().width());
+    for (QWidget* other : form->GroupBox1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (other != form->keepProportionsBox)
+        QVERIFY2(!other->geometry().intersects(box), qPrintable(other->objectName()));
   }
 
   void numbersOutOfRangeAreBroughtIntoRangeWhenRead() {

@@ -20,6 +20,7 @@ expect() {  # expect WORDS... -- REPLY: completing the last word after WORDS giv
 expect glyphweave-cli --coverage "" -- design grey
 expect glyphweave-cli --coverage g -- grey
 expect glyphweave-cli --cell-aspect "" -- font
+expect glyphweave-cli --match "" -- tone shape
 expect glyphweave-cli -f s -- svg
 expect glyphweave-cli --width "" --
 exit $fails

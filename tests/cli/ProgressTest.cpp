@@ -31,8 +31,7 @@ struct Child {
 
 // Runs the tool with `args` in a child whose standard error is `stream` (with standard output
 // the same terminal when `artToTerminal`), and standard input `input` (-1: /dev/null).
-Child StartTool(const std::vector<std::string>& args, ErrorStream stream, bool artToTerminal = false,
-                int input = -1) {
+Child StartTool(const std::vector<std::string>& args, ErrorStream stream, bool artToTerminal = false, int input = -1) {
   int reader = -1;
   int writer = -1;
   if (stream == ErrorStream::kTerminal) {

@@ -22,4 +22,6 @@ expect glyphweave-cli --coverage g -- grey
 expect glyphweave-cli --cell-aspect "" -- font
 expect glyphweave-cli -f s -- svg
 expect glyphweave-cli --width "" --
+expect glyphweave-cli --q -- --quiet
+expect glyphweave-cli -q -- -q
 exit $fails

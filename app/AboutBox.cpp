@@ -54,8 +54,12 @@ TAboutBox::TAboutBox() : TForm("About", Border::Dialog) {
   Label1 = MakeLabel(Panel1, QStringLiteral(GLYPHWEAVE_CREDIT), 88, 80);
   Label2 = MakeLabel(Panel1, WithoutScheme(AuthorUrl()), 56, 104);
   SetTextColour(Label2, QColor(0, 0, 255));
-  Label2->setCursor(Qt::PointingHandCursor);
-  Label2->installEventFilter(this);
+  // A build without a web page keeps the label in its place, empty and no link: a hand over
+  // nothing would promise a page that is not there.
+  if (!AuthorUrl().isEmpty()) {
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->installEventFilter(this);
+  }
   Label3 = MakeLabel(Panel1, QStringLiteral(GLYPHWEAVE_RELEASE_DATE), 108, 136);
 
   OKButton = new QPushButton("OK", Client());
@@ -73,6 +77,7 @@ TAboutBox::TAboutBox() : TForm("About", Border::Dialog) {
 void TAboutBox::OKButtonClick() { hide(); }
 
 void TAboutBox::Label2Click() {
+  if (AuthorUrl().isEmpty()) return;
   // The desktop's answer is not looked at: a page that cannot be opened changes nothing here.
   QDesktopServices::openUrl(QUrl(AuthorUrl()));
 }

@@ -30,7 +30,7 @@ class TAboutBox : public TForm {
   void OKButtonClick();
   void Label2Click();
 
-  // The author's page, scheme included.
+  // The author's page, scheme included; empty where the build names none (then no link).
   static QString AuthorUrl();
 
  protected:

@@ -89,11 +89,11 @@ std::optional<double> ParseCellAspect(const std::string& option, const std::stri
   return value;
 }
 
-// The options, for suggestions; the short forms are -o, -f and -h.
+// The options, for suggestions; the short forms are -o, -f, -q and -h.
 constexpr std::string_view kLongOptions[] = {
     "--output",   "--format", "--width", "--height",    "--cell-aspect", "--hshrink", "--vshrink", "--invert",
     "--contrast", "--chars",  "--seed",  "--table",     "--help",        "--version", "--threads", "--no-autorotate",
-    "--coverage", "--dither", "--font",  "--font-size", "--scale",       "--match"};
+    "--coverage", "--dither", "--font",  "--font-size", "--scale",       "--match",   "--quiet"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -240,6 +240,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       o.threads = ParsePercent(name, value(), kThreadsRange);
     } else if (name == "--scale") {
       o.scale = ParsePercent(name, value(), {1, kMaxPngScale});
+    } else if (name == "-q" || name == "--quiet") {
+      flag();
+      o.quiet = true;
     } else if (name == "--table") {
       flag();
       o.table = true;
@@ -342,6 +345,9 @@ std::string UsageText() {
          "                        has them)\n"
          "      --table           print the character table (of the chosen --coverage)\n"
          "                        instead of converting\n"
+         "  -q, --quiet           show no progress bar (one is shown on standard\n"
+         "                        error, when it is a terminal, for runs longer\n"
+         "                        than half a second)\n"
          "  -h, --help            show this help\n"
          "      --version         show the version\n"
          "\n"

@@ -30,6 +30,7 @@ struct CliOptions {
   // character height in pixels that the characters are measured at.
   std::string fontFamily;
   int fontSize = kDesignedCharHeight;
+  bool quiet = false;  // -q: no progress bar
   bool table = false;
   bool help = false;
   bool version = false;

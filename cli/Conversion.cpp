@@ -112,7 +112,7 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
               [&]() -> const GlyphRasteriser& {
                 return MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);
               },
-              sink, random, {run.parallelism, nullptr});
+              sink, random, {run.parallelism, run.control});
 }
 
 std::string CharTableText(const std::string& chars, Coverage coverage, const std::string& fontFamily, int fontSize) {

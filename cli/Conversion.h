@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/OutputSize.h"
+#include "convert/RunControl.h"
 #include "convert/Settings.h"
 #include "export/ArtWriter.h"
 #include "platform/Concurrency.h"
@@ -24,6 +25,8 @@ struct RunParameters {
   // at a character height in pixels.
   std::string fontFamily;
   int fontSize = kDesignedCharHeight;
+  // Told of every line made, for a progress bar; none: nobody follows the run.
+  RunControl* control = nullptr;
 };
 
 // A character cell's height over its width in the font the characters are measured in (empty:

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <utility>
 
 #include "platform/Concurrency.h"
 
@@ -12,6 +13,7 @@ namespace gw::cli {
 struct InterruptGuard::State {
   std::mutex mutex;
   std::string path;
+  std::function<void()> tidy;
   sigset_t signals;
 };
 
@@ -30,6 +32,7 @@ InterruptGuard::InterruptGuard() : state_(std::make_shared<State>()) {
     if (sigwait(&state->signals, &signal) != 0) return;
     {
       std::lock_guard lock(state->mutex);
+      if (state->tidy) state->tidy();
       if (!state->path.empty()) unlink(state->path.c_str());
     }
     // Die of the signal itself, so that the caller sees how the run ended.
@@ -47,7 +50,11 @@ InterruptGuard::InterruptGuard() : state_(std::make_shared<State>()) {
   if (!watching) pthread_sigmask(SIG_UNBLOCK, &state_->signals, nullptr);
 }
 
-InterruptGuard::~InterruptGuard() { RemoveOnInterrupt(""); }
+InterruptGuard::~InterruptGuard() {
+  std::lock_guard lock(state_->mutex);
+  state_->path.clear();
+  state_->tidy = nullptr;
+}
 
 void InterruptGuard::RemoveOnInterrupt(const std::string& path) {
   std::lock_guard lock(state_->mutex);
@@ -57,6 +64,11 @@ void InterruptGuard::RemoveOnInterrupt(const std::string& path) {
 void InterruptGuard::RemoveOnInterrupt(const std::function<std::string()>& make) {
   std::lock_guard lock(state_->mutex);
   state_->path = make();
+}
+
+void InterruptGuard::TidyOnInterrupt(std::function<void()> tidy) {
+  std::lock_guard lock(state_->mutex);
+  state_->tidy = std::move(tidy);
 }
 
 }  // namespace gw::cli

@@ -24,6 +24,8 @@ class InterruptGuard {
   // with a signal's handling held off meanwhile: a signal between the creation and the naming
   // would otherwise leave the file behind.
   void RemoveOnInterrupt(const std::function<std::string()>& make);
+  // Run first when a signal ends the run (empty: nothing), to leave the terminal clean.
+  void TidyOnInterrupt(std::function<void()> tidy);
 
  private:
   struct State;

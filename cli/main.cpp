@@ -6,43 +6,15 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "cli/Conversion.h"
-#include "cli/Interrupts.h"
-#include "cli/OutputTarget.h"
 #include "cli/PictureSource.h"
 #include "cli/Terminal.h"
+#include "cli/Tool.h"
 #include "platform/Error.h"
-#include "platform/FontList.h"
-#include "platform/Random.h"
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-
-int Run(gw::cli::CliOptions o) {
-  using namespace gw::cli;
-  if (!o.fontFamily.empty()) o.fontFamily = gw::FixedPitchFamilyNamed(o.fontFamily);
-  InterruptGuard interrupts;
-  // Opening a pipe waits for its reader, for as long as it takes: not under the guard's lock,
-  // which a signal needs before it can end the run. Only the temporary's creation is held off.
-  OutputTarget target(o.output);
-  interrupts.RemoveOnInterrupt([&] { return target.MakeTemporary(); });
-  if (o.table) {
-    const std::string text = CharTableText(o.values.availableCharacters, o.values.coverage, o.fontFamily, o.fontSize);
-    target.Write(text.data(), text.size());
-  } else {
-    gw::Random random = o.seed ? gw::Random(*o.seed) : gw::Random::FromClock();
-    const auto out = gw::MakeArtWriter(o.format, target, {o.values.invert, std::max(o.scale, 1)});
-    const gw::Parallelism parallelism =
-        o.threads == 0 ? gw::Parallelism::OfMachine() : gw::Parallelism{std::min(o.threads, 2)};
-    ConvertPicture(o.picture, RunParameters{o.values, o.size, parallelism, o.autorotate, o.fontFamily, o.fontSize},
-                   random, *out);
-  }
-  target.Commit();
-  interrupts.RemoveOnInterrupt("");
-  return 0;
-}
 
 // What the command line leaves to the terminals: text for one fits it, unless a size was asked
 // for; a picture cannot come from one.
@@ -84,7 +56,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return Run(options);
+    return gw::cli::RunTool(options);
   } catch (const std::exception& e) {
     // As the window's message box shows it, with a full stop where it lacks one, but in the
     // plainer words where an error has them: a terminal shows no "\r" and needs the limit

@@ -31,7 +31,7 @@ _glyphweave_cli() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '-o --output -f --format --width --height --cell-aspect --hshrink --vshrink
                               --contrast --invert --no-autorotate --coverage --dither --chars --font --font-size
-                              --match --seed --threads --scale --table -h --help --version -' -- "$cur"))
+                              --match --seed --threads --scale --table -q --quiet -h --help --version -' -- "$cur"))
     return
   fi
   if declare -F _filedir >/dev/null; then

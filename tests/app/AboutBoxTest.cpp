@@ -17,6 +17,9 @@ class AboutBoxTest : public QObject {
   TAboutBox* box = nullptr;
   QList<QUrl> opened;
 
+  // Whether this build names a web page for the link.
+  static bool HasPage() { return !TAboutBox::AuthorUrl().isEmpty(); }
+
  public slots:
   void Open(const QUrl& url) { opened << url; }
 
@@ -36,7 +39,8 @@ class AboutBoxTest : public QObject {
     QCOMPARE(box->Label1->text(), QString(GLYPHWEAVE_CREDIT));
     QCOMPARE(box->Label2->text(), WithoutScheme(GLYPHWEAVE_AUTHOR_URL));
     QCOMPARE(box->Label3->text(), QString(GLYPHWEAVE_RELEASE_DATE));
-    QCOMPARE(box->Label2->cursor().shape(), Qt::PointingHandCursor);
+    // A hand over the link only where there is a page to open.
+    QCOMPARE(box->Label2->cursor().shape(), HasPage() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     // OK looks like the default button it is.
     QVERIFY(box->OKButton->isDefault());
     // Labels keep their designed left edges, whatever the length of the texts of the build.
@@ -62,6 +66,10 @@ class AboutBoxTest : public QObject {
     auto* label = box->findChild<QLabel*>(name);
     QVERIFY(label);
     QCOMPARE(label->pos(), designed);
+    if (name == "Label2" && !HasPage()) {
+      QCOMPARE(label->text(), QString());
+      return;
+    }
     QVERIFY2(label->width() >= label->sizeHint().width(), "the text is cut off on the right");
     // The first drawn column, in the label's own coordinates.
     const QImage image = label->grab().toImage();
@@ -88,6 +96,15 @@ class AboutBoxTest : public QObject {
   }
 
   void clickOnTheLinkOpensThePageAndKeepsTheWindow() {
+    if (!HasPage()) {
+      // The empty label opens nothing, in any scheme.
+      for (const char* scheme : {"https", "http", "file"}) QDesktopServices::setUrlHandler(scheme, this, "Open");
+      QTest::mouseClick(box->Label2, Qt::LeftButton);
+      for (const char* scheme : {"https", "http", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+      QCOMPARE(opened, QList<QUrl>{});
+      QVERIFY(box->isVisible());
+      return;
+    }
     const QString scheme = QUrl(TAboutBox::AuthorUrl()).scheme();
     QDesktopServices::setUrlHandler(scheme, this, "Open");
     QTest::mouseClick(box->Label2, Qt::LeftButton);

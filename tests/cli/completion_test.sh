@@ -23,4 +23,6 @@ expect glyphweave-cli --cell-aspect "" -- font
 expect glyphweave-cli --match "" -- tone shape
 expect glyphweave-cli -f s -- svg
 expect glyphweave-cli --width "" --
+expect glyphweave-cli --q -- --quiet
+expect glyphweave-cli -q -- -q
 exit $fails

@@ -19,6 +19,16 @@ struct CellGrid {
   int width = 0;
   int height = 0;
   int Size() const { return width * height; }
+  bool operator==(const CellGrid&) const = default;
+};
+
+// Every cell's samples of a shrunk picture, one line of cells after another, kept beside its
+// shrunk rows so that a later run in shape mode starts from them rather than from the picture.
+struct CellSamples {
+  // The grid the run asked for ({0, 0}: none was asked for); `bytes` is empty where the blocks
+  // were smaller than it, and the run was tone mode.
+  CellGrid grid;
+  std::vector<std::uint8_t> bytes;
 };
 
 CellGrid GridOf(const GlyphRasteriser& font);

@@ -36,6 +36,27 @@ void Smooth(const In* in, int w, int h, std::vector<int>& across, std::int16_t* 
   }
 }
 
+// The same, for a cell's levels on the fast path: the edges apart, so that the inner loops
+// have no clamping and the compiler takes them a vector at a time.
+void SmoothFast(const std::uint8_t* in, int w, int h, std::vector<int>& across, std::int16_t* out) {
+  if (w < 2 || h < 2) return Smooth(in, w, h, across, out);
+  across.resize(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = in + std::size_t(y) * std::size_t(w);
+    int* a = across.data() + std::size_t(y) * std::size_t(w);
+    a[0] = 3 * int(row[0]) + int(row[1]);
+    for (int x = 1; x < w - 1; ++x) a[x] = int(row[x - 1]) + 2 * int(row[x]) + int(row[x + 1]);
+    a[w - 1] = int(row[w - 2]) + 3 * int(row[w - 1]);
+  }
+  for (int y = 0; y < h; ++y) {
+    const int* up = across.data() + std::size_t(y > 0 ? y - 1 : 0) * std::size_t(w);
+    const int* mid = across.data() + std::size_t(y) * std::size_t(w);
+    const int* down = across.data() + std::size_t(y + 1 < h ? y + 1 : h - 1) * std::size_t(w);
+    std::int16_t* o = out + std::size_t(y) * std::size_t(w);
+    for (int x = 0; x < w; ++x) o[x] = std::int16_t((up[x] + 2 * mid[x] + down[x] + 8) >> 4);
+  }
+}
+
 }  // namespace
 
 CellGrid GridOf(const GlyphRasteriser& font) { return {font.Advance(), font.LineHeight()}; }
@@ -103,7 +124,7 @@ ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
   }
 }
 
-void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell) const {
+void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell, bool plainLoop) const {
   const int n = grid_.Size();
   cell.scratch.resize(std::size_t(n));
   std::int64_t plain = 0;
@@ -112,7 +133,10 @@ void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell) const {
   for (int k = 0; k < n; ++k) plain += levels[std::size_t(k)] = sought_[samples[k]];
   cell.mean = int(plain / n);
   cell.smooth.resize(std::size_t(padded_), 0);
-  Smooth(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
+  if (plainLoop)
+    Smooth(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
+  else
+    SmoothFast(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
   cell.sum = cell.squares = 0;
   for (int k = 0; k < n; ++k)
     cell.sum += cell.smooth[std::size_t(k)],
@@ -168,7 +192,7 @@ int ShapeMatcher::Pick(Cell& cell, const std::int32_t* dots, int tone, Random& r
 
 int ShapeMatcher::ChoosePlain(const std::uint8_t* samples, int tone, Random& random) const {
   Cell cell;
-  Prepare(samples, cell);
+  Prepare(samples, cell, true);
   cell.dots.resize(chars_.size());
   for (std::size_t i = 0; i < chars_.size(); ++i) {
     const std::int16_t* g = glyphs_.data() + i * std::size_t(padded_);

@@ -111,7 +111,8 @@ class ShapeMatcher {
 
  private:
   struct Cell;
-  void Prepare(const std::uint8_t* samples, Cell& cell) const;
+  // `plainLoop`: smoothed by the plain loop, for the reference.
+  void Prepare(const std::uint8_t* samples, Cell& cell, bool plainLoop = false) const;
   double Score(const Cell& cell, std::size_t glyph, std::int32_t dot, int tone) const;
   int Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const;
   // The fast path's choice: only the characters that can take part at the cell's tone are

@@ -138,9 +138,18 @@ void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell, bool plainLo
   else
     SmoothFast(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
   cell.sum = cell.squares = 0;
-  for (int k = 0; k < n; ++k)
-    cell.sum += cell.smooth[std::size_t(k)],
-        cell.squares += std::int64_t(cell.smooth[std::size_t(k)]) * cell.smooth[std::size_t(k)];
+  if (plainLoop) {
+    for (int k = 0; k < n; ++k)
+      cell.sum += cell.smooth[std::size_t(k)],
+          cell.squares += std::int64_t(cell.smooth[std::size_t(k)]) * cell.smooth[std::size_t(k)];
+  } else {
+    // In 32 bits, which the sums of a cell of at most 64 x 128 levels fit, a vector at a time.
+    const std::int16_t* smooth = cell.smooth.data();
+    std::int32_t sum = 0;
+    for (int k = 0; k < padded_; ++k) sum += smooth[k];
+    cell.sum = sum;
+    cell.squares = dot_(smooth, smooth, padded_);
+  }
   const double count = n;
   cell.smoothMean = double(cell.sum) / count;
   const double variance = double(cell.squares) / count - cell.smoothMean * cell.smoothMean;

@@ -28,21 +28,26 @@ ArtRun::~ArtRun() {
 void ArtRun::Run() noexcept {
   try {
     const FontSource font = [this]() -> const GlyphRasteriser& { return *font_; };
-    if (given_ && given_->Serves(picture_, settings_)) {
+    if (given_ && given_->Serves(picture_, settings_, GridOf(*font_))) {
       Settings unshrunk = settings_;
       unshrunk.horizontalShrink = unshrunk.verticalShrink = 100;
       unshrunk.exactColumns = unshrunk.exactRows = 0;
       BitmapRows rows(given_->rows);
-      ConvertRows(rows, unshrunk, font, sink_, random_, {parallelism_, &control_});
+      ConvertRows(rows, unshrunk, font, sink_, random_, {parallelism_, &control_, nullptr, nullptr, &given_->samples});
     } else {
-      auto made =
-          std::make_shared<ShrunkPicture>(ShrunkPicture{picture_, settings_.horizontalShrink, settings_.verticalShrink,
-                                                        settings_.exactColumns, settings_.exactRows, Bitmap24()});
+      auto made = std::make_shared<ShrunkPicture>();
+      made->from = picture_;
+      made->horizontalShrink = settings_.horizontalShrink;
+      made->verticalShrink = settings_.verticalShrink;
+      made->exactColumns = settings_.exactColumns;
+      made->exactRows = settings_.exactRows;
       // The rows are read as the working bitmap would hold them, without the copy.
       PictureRows rows(*picture_);
-      ConvertRows(rows, settings_, font, sink_, random_, {parallelism_, &control_, &made->rows});
+      ConvertRows(rows, settings_, font, sink_, random_, {parallelism_, &control_, &made->rows, &made->samples});
       // Kept only where a shrink saves much: at a quarter of the picture or more, reading it
-      // again costs little beside the mapping, and the copy would weigh on memory.
+      // again costs little beside the mapping, and the copy would weigh on memory. Cell samples
+      // are taken only from blocks of the glyph grid or more, so they hold at most a byte per
+      // pixel of the picture (a third of its own size).
       const std::int64_t kept = std::int64_t(made->rows.Width()) * made->rows.Height();
       if (kept > 0 && kept * 4 <= std::int64_t(picture_->Width()) * picture_->Height()) made_ = std::move(made);
     }

@@ -11,6 +11,7 @@
 
 #include "convert/RunControl.h"
 #include "convert/Settings.h"
+#include "convert/ShapeMatch.h"
 #include "picture/Picture.h"
 #include "platform/Bitmap24.h"
 #include "platform/Concurrency.h"
@@ -31,12 +32,15 @@ struct ShrunkPicture {
   int exactColumns = 0;
   int exactRows = 0;
   Bitmap24 rows;
+  // Each cell's samples, where the run that made the rows was in shape mode.
+  CellSamples samples;
 
-  bool Serves(const std::shared_ptr<const TPicture>& picture, const Settings& settings) const {
-    // Shape mode needs each block's samples, which the shrunk rows do not hold.
-    return picture == from && settings.match == Match::kTone && settings.horizontalShrink == horizontalShrink &&
-           settings.verticalShrink == verticalShrink && settings.exactColumns == exactColumns &&
-           settings.exactRows == exactRows;
+  // `grid` is the glyph grid of the font in use: shape mode needs each block's samples at it,
+  // or to know that none could be taken there.
+  bool Serves(const std::shared_ptr<const TPicture>& picture, const Settings& settings, const CellGrid& grid) const {
+    return picture == from && (settings.match == Match::kTone || samples.grid == grid) &&
+           settings.horizontalShrink == horizontalShrink && settings.verticalShrink == verticalShrink &&
+           settings.exactColumns == exactColumns && settings.exactRows == exactRows;
   }
 };
 

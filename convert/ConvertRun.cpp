@@ -130,13 +130,32 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   // row is read; where the blocks are smaller than that grid it is tone mode.
   const GlyphRasteriser* shapeFont = nullptr;
   bool shaped = false;
+  const int outWidth = shrinker ? shrinker->OutWidth() : width;
+  const int outHeight = shrinker ? shrinker->OutHeight() : height;
+  // Samples given with kept rows, one line of cells after another.
+  const std::uint8_t* givenSamples = nullptr;
+  std::size_t sampleLineBytes = 0;
   if (settings.match == Match::kShape && shrinker) {
     shapeFont = &font();
     const CellGrid grid = GridOf(*shapeFont);
     shaped = shrinker->SampleCells(grid.width, grid.height);
+    if (context.keepShrunk && context.keepSamples) {
+      context.keepSamples->grid = grid;
+      context.keepSamples->bytes.clear();
+      if (shaped) context.keepSamples->bytes.resize(shrinker->CellSampleBytes() * std::size_t(outHeight));
+    }
+  } else if (settings.match == Match::kShape && context.givenSamples) {
+    // Samples taken at another grid (another font size) or for other rows serve nothing here.
+    shapeFont = &font();
+    const CellGrid grid = GridOf(*shapeFont);
+    sampleLineBytes = std::size_t(outWidth) * std::size_t(grid.Size());
+    const std::vector<std::uint8_t>& bytes = context.givenSamples->bytes;
+    if (context.givenSamples->grid == grid && !bytes.empty() &&
+        bytes.size() == sampleLineBytes * std::size_t(outHeight)) {
+      givenSamples = bytes.data();
+      shaped = true;
+    }
   }
-  const int outWidth = shrinker ? shrinker->OutWidth() : width;
-  const int outHeight = shrinker ? shrinker->OutHeight() : height;
 
   // Building the table overlaps the reading of the first bands. Whether rows are coloured is
   // known only then; the reading side leaves the colours to the calling side until it is.
@@ -184,12 +203,19 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   std::optional<ErrorDiffusion> diffusion;
   if (settings.dither) diffusion.emplace();
   ShapeDiffusion shapeDiffusion;
-  // Shrunk rows alone cannot make the same lines again in shape mode: none are kept.
-  Bitmap24* const keep = shrinker && !shaped ? context.keepShrunk : nullptr;
+  // Shrunk rows alone cannot make the same lines again in shape mode: they are kept there only
+  // with their cells' samples.
+  CellSamples* const keepSamples = shaped && shrinker ? context.keepSamples : nullptr;
+  Bitmap24* const keep = shrinker && (!shaped || keepSamples) ? context.keepShrunk : nullptr;
   if (keep) keep->SetSize(outWidth, outHeight);
   int linesMade = 0;
   auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours, const std::uint8_t* samples) {
-    if (keep) std::memcpy(keep->ScanLine(linesMade++), bgr, keep->RowBytes());
+    if (givenSamples) samples = givenSamples + sampleLineBytes * std::size_t(linesMade);
+    if (keepSamples)
+      std::memcpy(keepSamples->bytes.data() + shrinker->CellSampleBytes() * std::size_t(linesMade), samples,
+                  shrinker->CellSampleBytes());
+    if (keep) std::memcpy(keep->ScanLine(linesMade), bgr, keep->RowBytes());
+    ++linesMade;
     if (shapes && diffusion)
       shapes->MapRowDiffused(samples, outWidth, shapeDiffusion, random, chars.data());
     else if (shapes)

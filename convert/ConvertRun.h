@@ -10,6 +10,7 @@
 #include "convert/LineSink.h"
 #include "convert/RunControl.h"
 #include "convert/Settings.h"
+#include "convert/ShapeMatch.h"
 #include "platform/Bitmap24.h"
 #include "platform/Concurrency.h"
 #include "platform/GlyphRasteriser.h"
@@ -32,6 +33,13 @@ struct RunContext {
   // was otherwise), so that a later run of the same shrink can start from them: the same rows
   // at 100 % give the same lines.
   Bitmap24* keepShrunk = nullptr;
+  // With keepShrunk, in shape mode: each cell's samples are kept here too, with the grid they
+  // were taken at.
+  CellSamples* keepSamples = nullptr;
+  // The cell samples of rows that are a kept shrunk picture read at 100 %: shape mode takes
+  // its cells from them where they were taken at the font's grid (and is tone mode where they
+  // were asked for at that grid and none could be taken, as the first run was).
+  const CellSamples* givenSamples = nullptr;
 };
 
 // The rows of a working bitmap, top to bottom.

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace gw {
 
@@ -33,6 +36,27 @@ void Smooth(const In* in, int w, int h, std::vector<int>& across, std::int16_t* 
   }
 }
 
+// The same, for a cell's levels on the fast path: the edges apart, so that the inner loops
+// have no clamping and the compiler takes them a vector at a time.
+void SmoothFast(const std::uint8_t* in, int w, int h, std::vector<int>& across, std::int16_t* out) {
+  if (w < 2 || h < 2) return Smooth(in, w, h, across, out);
+  across.resize(std::size_t(w) * std::size_t(h));
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = in + std::size_t(y) * std::size_t(w);
+    int* a = across.data() + std::size_t(y) * std::size_t(w);
+    a[0] = 3 * int(row[0]) + int(row[1]);
+    for (int x = 1; x < w - 1; ++x) a[x] = int(row[x - 1]) + 2 * int(row[x]) + int(row[x + 1]);
+    a[w - 1] = int(row[w - 2]) + 3 * int(row[w - 1]);
+  }
+  for (int y = 0; y < h; ++y) {
+    const int* up = across.data() + std::size_t(y > 0 ? y - 1 : 0) * std::size_t(w);
+    const int* mid = across.data() + std::size_t(y) * std::size_t(w);
+    const int* down = across.data() + std::size_t(y + 1 < h ? y + 1 : h - 1) * std::size_t(w);
+    std::int16_t* o = out + std::size_t(y) * std::size_t(w);
+    for (int x = 0; x < w; ++x) o[x] = std::int16_t((up[x] + 2 * mid[x] + down[x] + 8) >> 4);
+  }
+}
+
 }  // namespace
 
 CellGrid GridOf(const GlyphRasteriser& font) { return {font.Advance(), font.LineHeight()}; }
@@ -45,12 +69,14 @@ struct ShapeMatcher::Cell {
   std::vector<double> scores;
   std::int64_t sum = 0;
   std::int64_t squares = 0;
-  int mean = 0;  // of the sought levels, before smoothing
+  int mean = 0;           // of the sought levels, before smoothing
+  double smoothMean = 0;  // of the smoothed levels
+  double base = 0;        // the structure term's denominator without the glyph's variance
 };
 
 ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
                            const std::array<std::uint8_t, 256>& sought, const ShapeWeights& weights)
-    : grid_(GridOf(font)), weights_(weights), sought_(sought) {
+    : grid_(GridOf(font)), weights_(weights), sought_(sought), dot_(ShapeDotFor(ShapeDotPath::kBest)) {
   const int n = grid_.Size();
   padded_ = (n + 7) / 8 * 8;
   std::vector<std::uint8_t> drawn(static_cast<std::size_t>(n));
@@ -89,9 +115,16 @@ ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
   const std::int64_t darkest = ink.empty() ? 0 : *std::max_element(ink.begin(), ink.end());
   for (std::int64_t k : ink)
     brightness_.push_back(darkest > 0 ? std::uint8_t(255 - (2 * 255 * k + darkest) / (2 * darkest)) : 255);
+  for (int tone = 0; tone < 256; ++tone) {
+    int nearest = 255;
+    for (std::uint8_t b : brightness_) nearest = std::min(nearest, std::abs(tone - int(b)));
+    for (std::size_t i = 0; i < brightness_.size(); ++i)
+      if (std::abs(tone - int(brightness_[i])) <= nearest + weights_.toneSpan)
+        among_[std::size_t(tone)].push_back(std::uint16_t(i));
+  }
 }
 
-void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell) const {
+void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell, bool plainLoop) const {
   const int n = grid_.Size();
   cell.scratch.resize(std::size_t(n));
   std::int64_t plain = 0;
@@ -100,25 +133,44 @@ void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell) const {
   for (int k = 0; k < n; ++k) plain += levels[std::size_t(k)] = sought_[samples[k]];
   cell.mean = int(plain / n);
   cell.smooth.resize(std::size_t(padded_), 0);
-  Smooth(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
+  if (plainLoop)
+    Smooth(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
+  else
+    SmoothFast(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
   cell.sum = cell.squares = 0;
-  for (int k = 0; k < n; ++k)
-    cell.sum += cell.smooth[std::size_t(k)],
-        cell.squares += std::int64_t(cell.smooth[std::size_t(k)]) * cell.smooth[std::size_t(k)];
+  if (plainLoop) {
+    for (int k = 0; k < n; ++k)
+      cell.sum += cell.smooth[std::size_t(k)],
+          cell.squares += std::int64_t(cell.smooth[std::size_t(k)]) * cell.smooth[std::size_t(k)];
+  } else {
+    // In 32 bits, which the sums of a cell of at most 64 x 128 levels fit, a vector at a time.
+    const std::int16_t* smooth = cell.smooth.data();
+    std::int32_t sum = 0;
+    for (int k = 0; k < padded_; ++k) sum += smooth[k];
+    cell.sum = sum;
+    cell.squares = dot_(smooth, smooth, padded_);
+  }
+  const double count = n;
+  cell.smoothMean = double(cell.sum) / count;
+  const double variance = double(cell.squares) / count - cell.smoothMean * cell.smoothMean;
+  cell.base = weights_.gain * weights_.gain * variance + weights_.c2;
+}
+
+// A glyph's score from the cell's sums and its dot product with the glyph; the fast path and
+// the plain one both come here with the same whole numbers, so they give the same doubles and
+// tie on the same characters.
+double ShapeMatcher::Score(const Cell& cell, std::size_t i, std::int32_t dot, int tone) const {
+  const ShapeWeights& w = weights_;
+  const double cov = double(dot) / double(grid_.Size()) - cell.smoothMean * glyphMean_[i];
+  const double d = double(tone - brightness_[i]) / 255.0;
+  return (2.0 * w.gain * cov + w.c2) / (cell.base + glyphVariance_[i]) - w.toneWeight * d * d;
 }
 
 int ShapeMatcher::Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const {
   const std::size_t count = chars_.size();
   if (count == 0) throw Error(msg::kNoAvailableCharacters);
   if (tone < 0) tone = cell.mean;
-  // Every glyph's score from the cell's sums and its dot product with the glyph; the fast path
-  // and the plain one both come here with the same whole numbers, so they give the same
-  // doubles and tie on the same characters.
   const ShapeWeights& w = weights_;
-  const double n = grid_.Size();
-  const double mx = double(cell.sum) / n;
-  const double varx = double(cell.squares) / n - mx * mx;
-  const double base = w.gain * w.gain * varx + w.c2;
   std::vector<double>& scores = cell.scores;
   scores.resize(count);
   double best = -1e300;
@@ -133,9 +185,7 @@ int ShapeMatcher::Pick(Cell& cell, const std::int32_t* dots, int tone, Random& r
       scores[i] = -1e300;
       continue;
     }
-    const double cov = double(dots[i]) / n - mx * glyphMean_[i];
-    const double d = double(tone - brightness_[i]) / 255.0;
-    scores[i] = (2.0 * w.gain * cov + w.c2) / (base + glyphVariance_[i]) - w.toneWeight * d * d;
+    scores[i] = Score(cell, i, dots[i], tone);
     if (scores[i] > best) {
       best = scores[i];
       ties = 1;
@@ -151,7 +201,7 @@ int ShapeMatcher::Pick(Cell& cell, const std::int32_t* dots, int tone, Random& r
 
 int ShapeMatcher::ChoosePlain(const std::uint8_t* samples, int tone, Random& random) const {
   Cell cell;
-  Prepare(samples, cell);
+  Prepare(samples, cell, true);
   cell.dots.resize(chars_.size());
   for (std::size_t i = 0; i < chars_.size(); ++i) {
     const std::int16_t* g = glyphs_.data() + i * std::size_t(padded_);
@@ -164,67 +214,110 @@ int ShapeMatcher::ChoosePlain(const std::uint8_t* samples, int tone, Random& ran
 
 namespace {
 
-// Every glyph's dot product with the cell's smoothed samples: values of 0..255 in 16 bits, whose
-// pairwise products summed over a cell of at most 64 x 128 pixels fit 32 bits.
-void Dots(const std::int16_t* x, const std::int16_t* glyphs, std::size_t count, int padded, std::int32_t* dots) {
-#if defined(__SSE2__)
-  std::size_t i = 0;
-  const auto total = [](__m128i v) {
-    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
-    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-    return std::int32_t(_mm_cvtsi128_si32(v));
-  };
-  for (; i + 4 <= count; i += 4) {
-    const std::int16_t* g = glyphs + i * std::size_t(padded);
-    __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
-    for (int k = 0; k < padded; k += 8) {
-      const __m128i xv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k));
-      a0 = _mm_add_epi32(a0, _mm_madd_epi16(xv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k))));
-      a1 = _mm_add_epi32(a1, _mm_madd_epi16(xv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + padded + k))));
-      a2 = _mm_add_epi32(a2, _mm_madd_epi16(xv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 2 * padded + k))));
-      a3 = _mm_add_epi32(a3, _mm_madd_epi16(xv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 3 * padded + k))));
-    }
-    dots[i] = total(a0);
-    dots[i + 1] = total(a1);
-    dots[i + 2] = total(a2);
-    dots[i + 3] = total(a3);
-  }
-  for (; i < count; ++i) {
-    const std::int16_t* g = glyphs + i * std::size_t(padded);
-    __m128i a = _mm_setzero_si128();
-    for (int k = 0; k < padded; k += 8)
-      a = _mm_add_epi32(a, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k)),
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k))));
-    dots[i] = total(a);
-  }
-#else
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::int16_t* g = glyphs + i * std::size_t(padded);
-    std::int32_t dot = 0;
-    for (int k = 0; k < padded; ++k) dot += std::int32_t(x[k]) * g[k];
-    dots[i] = dot;
-  }
-#endif
+// A cell's smoothed samples against one glyph's: values of 0..255 in 16 bits, whose pairwise
+// products summed over a cell of at most 64 x 128 pixels fit 32 bits. `padded` is a multiple
+// of 8, the values past the grid zero.
+std::int32_t DotPlain(const std::int16_t* x, const std::int16_t* g, int padded) {
+  std::int32_t dot = 0;
+  for (int k = 0; k < padded; ++k) dot += std::int32_t(x[k]) * g[k];
+  return dot;
 }
 
+#if defined(__SSE2__)
+std::int32_t DotSse2(const std::int16_t* x, const std::int16_t* g, int padded) {
+  __m128i a = _mm_setzero_si128();
+  for (int k = 0; k < padded; k += 8)
+    a = _mm_add_epi32(a, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k))));
+  a = _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
+  a = _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)));
+  return std::int32_t(_mm_cvtsi128_si32(a));
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GW_SHAPE_AVX2 1
+// Sixteen products a step, the last eight (when the padded grid is not a multiple of 16) on
+// the lower half.
+__attribute__((target("avx2"))) std::int32_t DotAvx2(const std::int16_t* x, const std::int16_t* g, int padded) {
+  __m256i a = _mm256_setzero_si256();
+  int k = 0;
+  for (; k + 16 <= padded; k += 16)
+    a = _mm256_add_epi32(a, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + k)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g + k))));
+  __m128i h = _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+  if (k < padded)
+    h = _mm_add_epi32(h, _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + k))));
+  h = _mm_add_epi32(h, _mm_shuffle_epi32(h, _MM_SHUFFLE(1, 0, 3, 2)));
+  h = _mm_add_epi32(h, _mm_shuffle_epi32(h, _MM_SHUFFLE(2, 3, 0, 1)));
+  return std::int32_t(_mm_cvtsi128_si32(h));
+}
+#endif
+
 }  // namespace
+
+ShapeDotFunction ShapeDotFor(ShapeDotPath path) {
+  switch (path) {
+    case ShapeDotPath::kPlain:
+      return DotPlain;
+    case ShapeDotPath::kSse2:
+#if defined(__SSE2__)
+      return DotSse2;
+#else
+      return nullptr;
+#endif
+    case ShapeDotPath::kAvx2:
+#if defined(GW_SHAPE_AVX2)
+      return __builtin_cpu_supports("avx2") ? DotAvx2 : nullptr;
+#else
+      return nullptr;
+#endif
+    case ShapeDotPath::kBest:
+      break;
+  }
+  if (ShapeDotFunction avx2 = ShapeDotFor(ShapeDotPath::kAvx2)) return avx2;
+  if (ShapeDotFunction sse2 = ShapeDotFor(ShapeDotPath::kSse2)) return sse2;
+  return DotPlain;
+}
+
+int ShapeMatcher::PickAmong(Cell& cell, int tone, Random& random) const {
+  if (chars_.empty()) throw Error(msg::kNoAvailableCharacters);
+  if (tone < 0) tone = cell.mean;
+  const std::vector<std::uint16_t>& among = among_[std::size_t(tone)];
+  std::vector<double>& scores = cell.scores;
+  scores.resize(among.size());
+  double best = -1e300;
+  std::uint32_t ties = 0;
+  for (std::size_t k = 0; k < among.size(); ++k) {
+    const std::size_t i = among[k];
+    const std::int32_t dot = dot_(cell.smooth.data(), glyphs_.data() + i * std::size_t(padded_), padded_);
+    scores[k] = Score(cell, i, dot, tone);
+    if (scores[k] > best) {
+      best = scores[k];
+      ties = 1;
+    } else if (scores[k] == best) {
+      ++ties;
+    }
+  }
+  std::uint32_t r = random.Below(ties);
+  for (std::size_t k = 0; k < among.size(); ++k)
+    if (scores[k] == best && r-- == 0) return int(among[k]);
+  return 0;  // not reached
+}
 
 int ShapeMatcher::Choose(const std::uint8_t* samples, int tone, Random& random) const {
   Cell cell;
   Prepare(samples, cell);
-  cell.dots.resize(chars_.size());
-  Dots(cell.smooth.data(), glyphs_.data(), chars_.size(), padded_, cell.dots.data());
-  return Pick(cell, cell.dots.data(), tone, random);
+  return PickAmong(cell, tone, random);
 }
 
 void ShapeMatcher::MapRow(const std::uint8_t* samples, int width, Random& random, char* out) const {
   Cell cell;
-  cell.dots.resize(chars_.size());
   const std::size_t n = std::size_t(grid_.Size());
   for (int x = 0; x < width; ++x) {
     Prepare(samples + n * std::size_t(x), cell);
-    Dots(cell.smooth.data(), glyphs_.data(), chars_.size(), padded_, cell.dots.data());
-    out[x] = chars_[std::size_t(Pick(cell, cell.dots.data(), -1, random))];
+    out[x] = chars_[std::size_t(PickAmong(cell, -1, random))];
   }
 }
 
@@ -242,14 +335,12 @@ void ShapeMatcher::MapRowDiffused(const std::uint8_t* samples, int width, ShapeD
   const int step = forward ? 1 : -1;
   const std::size_t n = std::size_t(grid_.Size());
   Cell cell;
-  cell.dots.resize(chars_.size());
   for (int i = 0; i < width; ++i) {
     const int x = forward ? i : width - 1 - i;
     Prepare(samples + n * std::size_t(x), cell);
     int value = 16 * cell.mean + cur[x];
     value = value < 0 ? 0 : value > 16 * 255 ? 16 * 255 : value;
-    Dots(cell.smooth.data(), glyphs_.data(), chars_.size(), padded_, cell.dots.data());
-    const int chosen = Pick(cell, cell.dots.data(), (value + 8) >> 4, random);
+    const int chosen = PickAmong(cell, (value + 8) >> 4, random);
     out[x] = chars_[std::size_t(chosen)];
     const int error = value - 16 * int(brightness_[std::size_t(chosen)]);
     const int ahead = error * 7 / 16, behindBelow = error * 3 / 16, below = error * 5 / 16;

@@ -19,6 +19,16 @@ struct CellGrid {
   int width = 0;
   int height = 0;
   int Size() const { return width * height; }
+  bool operator==(const CellGrid&) const = default;
+};
+
+// Every cell's samples of a shrunk picture, one line of cells after another, kept beside its
+// shrunk rows so that a later run in shape mode starts from them rather than from the picture.
+struct CellSamples {
+  // The grid the run asked for ({0, 0}: none was asked for); `bytes` is empty where the blocks
+  // were smaller than it, and the run was tone mode.
+  CellGrid grid;
+  std::vector<std::uint8_t> bytes;
 };
 
 CellGrid GridOf(const GlyphRasteriser& font);
@@ -48,6 +58,15 @@ struct ShapeWeights {
   // brightness are not considered.
   int toneSpan = 16;
 };
+
+// How a cell's smoothed samples are multiplied with a glyph's: the widest the processor runs
+// (asked once, when a matcher is made), or one way for a test to hold against the plain loop.
+enum class ShapeDotPath { kBest, kPlain, kSse2, kAvx2 };
+// The dot product of `padded` (a multiple of 8) values of 0..255 each, the values past the
+// grid zero.
+using ShapeDotFunction = std::int32_t (*)(const std::int16_t* x, const std::int16_t* glyph, int padded);
+// The function for `path`; none where this build or processor cannot run it.
+ShapeDotFunction ShapeDotFor(ShapeDotPath path);
 
 // The carried tone error of a run's shape-mode dither, cell to cell and row to row.
 class ShapeDiffusion {
@@ -92,8 +111,13 @@ class ShapeMatcher {
 
  private:
   struct Cell;
-  void Prepare(const std::uint8_t* samples, Cell& cell) const;
+  // `plainLoop`: smoothed by the plain loop, for the reference.
+  void Prepare(const std::uint8_t* samples, Cell& cell, bool plainLoop = false) const;
+  double Score(const Cell& cell, std::size_t glyph, std::int32_t dot, int tone) const;
   int Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const;
+  // The fast path's choice: only the characters that can take part at the cell's tone are
+  // scored.
+  int PickAmong(Cell& cell, int tone, Random& random) const;
 
   CellGrid grid_;
   int padded_ = 0;  // grid size rounded up to 8 samples
@@ -104,6 +128,9 @@ class ShapeMatcher {
   std::vector<std::int16_t> glyphs_;  // each glyph smoothed, `padded_` values, zeros after the grid
   std::vector<double> glyphMean_;     // of each smoothed glyph
   std::vector<double> glyphVariance_;
+  // By tone 0..255: the characters within reach of it, in table order.
+  std::array<std::vector<std::uint16_t>, 256> among_;
+  ShapeDotFunction dot_;
 };
 
 }  // namespace gw

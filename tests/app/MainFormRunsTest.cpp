@@ -82,9 +82,12 @@ class MainFormRunsTest : public QObject {
   std::unique_ptr<TMainForm> form;
   QTemporaryDir dir;
 
-  QString Picture(int width, int height) {
-    const QString path = dir.filePath(QString("%1x%2.bmp").arg(width).arg(height));
-    if (!QFile::exists(path)) test::WriteBmp24(path, width, height, Gradient);
+  // `mirrored`: the same gradient right to left, a picture of the same size that shrinks to
+  // other rows.
+  QString Picture(int width, int height, bool mirrored = false) {
+    const QString path = dir.filePath(QString("%1x%2%3.bmp").arg(width).arg(height).arg(mirrored ? "m" : ""));
+    if (!QFile::exists(path))
+      test::WriteBmp24(path, width, height, [&](int x, int y) { return Gradient(mirrored ? width - 1 - x : x, y); });
     return path;
   }
 
@@ -102,6 +105,7 @@ class MainFormRunsTest : public QObject {
     OptionsForm->SetAvailableCharacters(kDefaultAvailableCharacters);
     OptionsForm->CheckBox1->setChecked(false);
     OptionsForm->keepProportionsBox->setChecked(false);
+    OptionsForm->shapeBox->setChecked(false);
     OptionsForm->SpinEdit1->SetValue(100);
     OptionsForm->SpinEdit2->SetValue(100);
     OptionsForm->SpinEdit3->SetValue(0);
@@ -121,11 +125,17 @@ class MainFormRunsTest : public QObject {
     QTest::addColumn<int>("contrast");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("plain") << false << 100 << 0 << 300 << 200;
-    QTest::newRow("coloured") << true << 100 << 0 << 300 << 200;
-    QTest::newRow("coloured, shrunk, contrast") << true << 37 << 40 << 300 << 200;
+    QTest::addColumn<bool>("shape");
+    QTest::newRow("plain") << false << 100 << 0 << 300 << 200 << false;
+    QTest::newRow("coloured") << true << 100 << 0 << 300 << 200 << false;
+    QTest::newRow("coloured, shrunk, contrast") << true << 37 << 40 << 300 << 200 << false;
     // Large enough to be read in two parts, one of them on a thread of its own.
-    QTest::newRow("shrunk, read in two parts") << true << 13 << 0 << 1300 << 900;
+    QTest::newRow("shrunk, read in two parts") << true << 13 << 0 << 1300 << 900 << false;
+    // Blocks of the glyph grid and more: each cell's samples are kept with the shrunk rows.
+    QTest::newRow("shape, shrunk") << false << 8 << 20 << 400 << 300 << true;
+    QTest::newRow("shape, read in two parts") << true << 5 << 0 << 1300 << 900 << true;
+    // Blocks smaller than the grid: shape mode is tone mode, from kept rows too.
+    QTest::newRow("shape, small blocks") << false << 37 << 0 << 300 << 200 << true;
   }
   void artAsideIsTheSerialEnginesForTheSameSeed() {
     QFETCH(bool, colour);
@@ -133,7 +143,9 @@ class MainFormRunsTest : public QObject {
     QFETCH(int, contrast);
     QFETCH(int, width);
     QFETCH(int, height);
+    QFETCH(bool, shape);
     form->LoadPicture(Picture(width, height));
+    OptionsForm->shapeBox->setChecked(shape);
     OptionsForm->CheckBox1->setChecked(colour);
     OptionsForm->SpinEdit1->SetValue(shrink);
     OptionsForm->SpinEdit2->SetValue(shrink);
@@ -150,7 +162,10 @@ class MainFormRunsTest : public QObject {
           OptionsForm->CheckBox1->setChecked(!colour);
         },
         [&] { OptionsForm->SpinEdit2->SetValue(std::max(1, shrink - 3)); },
-        [&] { form->LoadPicture(Picture(width + 10, height)); },
+        [&] { form->LoadPicture(Picture(width, height, true)); },
+        // Another glyph grid: the cells' samples taken at the last one serve nothing.
+        [&] { form->SetFont(kPreferredFamily, 2 * kDesignedCharHeight); },
+        [&] { form->SetFont(kPreferredFamily, kDesignedCharHeight); },
     };
     for (const auto& change : changes) {
       change();

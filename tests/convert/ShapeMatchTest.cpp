@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -109,6 +110,31 @@ TEST(ShapeMatch, TheFastPathChoosesAsThePlainOneDoes) {
           << "size " << size << " cell " << n;
     }
     EXPECT_EQ(fast.Below(1u << 30), plain.Below(1u << 30)) << size;
+  }
+}
+
+// Each dot product the processor runs, on random values and on the largest ones, at lengths
+// that are and are not a whole number of the widest lanes, against the plain loop.
+TEST(ShapeMatch, EveryDotPathMultipliesAsThePlainLoop) {
+  const ShapeDotFunction plain = ShapeDotFor(ShapeDotPath::kPlain);
+  Random random(3);
+  for (ShapeDotPath path : {ShapeDotPath::kSse2, ShapeDotPath::kAvx2, ShapeDotPath::kBest}) {
+    const ShapeDotFunction dot = ShapeDotFor(path);
+    if (!dot) {
+      std::printf("dot path %d is not run by this build or processor\n", int(path));
+      continue;
+    }
+    for (int padded : {8, 16, 24, 112, 120, 8192}) {
+      std::vector<std::int16_t> x(static_cast<std::size_t>(padded)), g(static_cast<std::size_t>(padded));
+      for (int n = 0; n < 50; ++n) {
+        for (std::size_t k = 0; k < x.size(); ++k) {
+          x[k] = std::int16_t(n == 0 ? 255 : random.Below(256));
+          g[k] = std::int16_t(n == 0 ? 255 : random.Below(256));
+        }
+        ASSERT_EQ(dot(x.data(), g.data(), padded), plain(x.data(), g.data(), padded))
+            << "path " << int(path) << ", " << padded << " values";
+      }
+    }
   }
 }
 

@@ -254,6 +254,25 @@ TEST_F(Sizes, FontCellAspectIsThePanesCell) {
             (TextSize{60, KeptCount(200, 300, 60, 1.0L / large.CellAspect())}));
 }
 
+// Art drawn in the font (an image, a page) keeps the picture's proportions in that font's cells
+// unless told otherwise; text meant for a terminal keeps the terminal's usual 2.
+TEST_F(Sizes, EachFormatsDefaultCellAspect) {
+  const std::string path = Picture(300, 200);
+  const struct {
+    const char* format;
+    const char* aspect;
+  } kFormats[] = {{"html", "font"}, {"png", "font"}, {"svg", "font"}, {"text", "2"}, {"cp1252", "2"}, {"ansi", "2"}};
+  for (const auto& f : kFormats) {
+    SCOPED_TRACE(f.format);
+    const std::string byDefault = Run({"-f", f.format, "--width", "60", path}).out;
+    EXPECT_EQ(byDefault, Run({"-f", f.format, "--width", "60", "--cell-aspect", f.aspect, path}).out);
+    // The two aspects give other line counts here (23 and 20), so the default is one of them.
+    EXPECT_NE(
+        byDefault,
+        Run({"-f", f.format, "--width", "60", "--cell-aspect", std::string(f.aspect) == "2" ? "font" : "2", path}).out);
+  }
+}
+
 // A terminal shows the whole picture: a tall one is fitted to the height, leaving a line for the
 // prompt, and keeps its proportions in the terminal's cells.
 TEST_F(Sizes, ATerminalFitKeepsATallPictureOnTheScreen) {

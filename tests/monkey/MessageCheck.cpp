@@ -1,6 +1,7 @@
 #include "MessageCheck.h"
 
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -147,6 +148,14 @@ bool IsProgramMessage(const std::string& boxText) {
   for (const std::string& raw : raws)
     if (MessageBoxText(raw) == boxText && MatchesTable(raw)) return true;
   return false;
+}
+
+bool IsProgramQuestion(const std::string& boxText) {
+  // Sizes are written with the locale's group separators, here commas.
+  static const std::regex largeImage(
+      "The image will be [0-9][0-9,]* \u00d7 [0-9][0-9,]* pixels \\([0-9][0-9,]* megapixels\\); many viewers cannot "
+      "open an image this large\\.\n\nExport it anyway\\?");
+  return boxText == "Save changes to the text?" || std::regex_match(boxText, largeImage);
 }
 
 }  // namespace gw::monkey

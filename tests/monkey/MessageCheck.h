@@ -8,4 +8,8 @@ namespace gw::monkey {
 
 bool IsProgramMessage(const std::string& boxText);
 
+// Whether a message box asks one of the program's own questions (closing with typed edits, an
+// image too large for most viewers): shown with the question icon, never the error one.
+bool IsProgramQuestion(const std::string& boxText);
+
 }  // namespace gw::monkey

@@ -54,5 +54,16 @@ TEST(MessageCheck, AnythingElseIsAFinding) {
   for (const std::string& text : findings) EXPECT_FALSE(IsProgramMessage(text)) << text;
 }
 
+// The window's two questions are the program's, in its words; an error is not a question.
+TEST(MessageCheck, TheProgramsQuestions) {
+  EXPECT_TRUE(IsProgramQuestion("Save changes to the text?"));
+  EXPECT_TRUE(
+      IsProgramQuestion("The image will be 8,920 \u00d7 14,000 pixels (125 megapixels); many viewers "
+                        "cannot open an image this large.\n\nExport it anyway?"));
+  EXPECT_FALSE(IsProgramQuestion("The image will be 8,920 \u00d7 14,000 pixels (125 megapixels)."));
+  EXPECT_FALSE(IsProgramQuestion("Save changes to the text"));
+  EXPECT_FALSE(IsProgramQuestion(Shown(JpegError(53))));
+}
+
 }  // namespace
 }  // namespace gw::monkey

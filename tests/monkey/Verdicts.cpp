@@ -42,10 +42,15 @@ bool BoxWatcher::eventFilter(QObject* watched, QEvent* event) {
   log_.Note("box: \"" + text + "\"");
   ++shown_[text.substr(0, text.find('"'))];
   std::string fault;
-  if (!IsProgramMessage(text)) fault = "a message box shows a text that is none of the program's: \"" + text + "\"";
+  const bool question = IsProgramQuestion(text);
+  if (!question && !IsProgramMessage(text))
+    fault = "a message box shows a text that is none of the program's: \"" + text + "\"";
   if (box->windowTitle().toStdString() != kApplicationTitle)
     fault = "a message box has the title \"" + box->windowTitle().toStdString() + "\"";
-  if (box->icon() != QMessageBox::Critical) fault = "a message box without the error icon: \"" + text + "\"";
+  if (question && box->icon() != QMessageBox::Question)
+    fault = "a question without the question icon: \"" + text + "\"";
+  if (!question && box->icon() != QMessageBox::Critical)
+    fault = "a message box without the error icon: \"" + text + "\"";
   if (!fault.empty()) {
     ++findings_;
     log_.Note("FINDING: " + fault);

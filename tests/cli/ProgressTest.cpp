@@ -145,8 +145,13 @@ TEST(ProgressTest, AMessageDuringTheRunTakesALineOfItsOwn) {
   ASSERT_NE(note, std::string::npos) << err;
   ASSERT_GE(note, kErase.size());
   EXPECT_EQ(err.substr(note - kErase.size(), kErase.size()), kErase) << err;
-  EXPECT_NE(err.find("it is read as PNG\n", note), std::string::npos) << err;
-  EXPECT_TRUE(err.ends_with(kErase)) << err;
+  const std::string lineEnd = "it is read as PNG\n";
+  const auto after = err.find(lineEnd, note);
+  ASSERT_NE(after, std::string::npos) << err;
+  // The bar comes back only at its next redraw, which a short run may end before; either way
+  // the line is left clean.
+  const std::string rest = err.substr(after + lineEnd.size());
+  EXPECT_TRUE(rest.empty() || rest.ends_with(kErase)) << err;
 }
 
 TEST(ProgressTest, AnInterruptLeavesTheLineErased) {

@@ -6,16 +6,13 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <exception>
 
 #include "app/PictureImage.h"
@@ -80,21 +77,6 @@ QString TNameTypedIcons::type(const QFileInfo& info) const {
 }
 
 TFileDialog::TFileDialog(QWidget* parent) : QFileDialog(parent) { setIconProvider(&icons_); }
-
-void TFileDialog::showEvent(QShowEvent* event) {
-  // The detail view's columns fit what they show (sizes and dates were cut short), and the
-  // dialog opens wide enough for them beside the names; narrower, the list scrolls sideways.
-  if (auto* details = findChild<QTreeView*>("treeView")) {
-    QHeaderView* header = details->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    if (!widened_) {
-      widened_ = true;
-      resize(std::max(width(), kOpeningWidth), height());
-    }
-  }
-  QFileDialog::showEvent(event);
-}
 
 void TFileDialog::done(int result) {
   for (QCompleter* completer : findChildren<QCompleter*>()) {

@@ -43,13 +43,8 @@ class TFileDialog : public QFileDialog {
   explicit TFileDialog(QWidget* parent);
   void done(int result) override;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  static constexpr int kOpeningWidth = 900;
   TNameTypedIcons icons_;
-  bool widened_ = false;
 };
 
 class TOpenPictureDialog : public TFileDialog {

@@ -55,12 +55,12 @@ void ProgressBar::Start(std::chrono::milliseconds delay) {
     const std::lock_guard lock(mutex_);
     Draw();
   }
-  thread_ = std::thread([this, delay] { Watch(delay); });
+  watcher_.emplace([this, delay] { Watch(delay); }, true, AsidePart::NoThread::kLeaveToCaller);
 }
 
 ProgressBar::~ProgressBar() {
   Erase();
-  if (thread_.joinable()) thread_.join();
+  if (watcher_) watcher_->Join();
 }
 
 void ProgressBar::Erase() {

@@ -7,9 +7,10 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <optional>
 
 #include "convert/RunControl.h"
+#include "platform/Concurrency.h"
 
 namespace gw::cli {
 
@@ -49,7 +50,8 @@ class ProgressBar {
   std::condition_variable wake_;
   bool finished_ = false;
   std::string shown_;  // what the line shows now; empty when nothing is drawn
-  std::thread thread_;
+  // Without a thread of its own the bar is simply not drawn: the run goes on as in a pipe.
+  std::optional<AsidePart> watcher_;
 };
 
 // While alive, routes what is written to `stream` line by line over `bar`, so that a warning

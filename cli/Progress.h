@@ -4,10 +4,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <optional>
 
 #include "convert/RunControl.h"
 #include "platform/Concurrency.h"

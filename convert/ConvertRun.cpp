@@ -211,10 +211,11 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   int linesMade = 0;
   auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours, const std::uint8_t* samples) {
     if (givenSamples) samples = givenSamples + sampleLineBytes * std::size_t(linesMade);
+    // std::copy_n, not memcpy: a shrink to no columns keeps rows of no bytes, with no buffer.
     if (keepSamples)
-      std::memcpy(keepSamples->bytes.data() + shrinker->CellSampleBytes() * std::size_t(linesMade), samples,
-                  shrinker->CellSampleBytes());
-    if (keep) std::memcpy(keep->ScanLine(linesMade), bgr, keep->RowBytes());
+      std::copy_n(samples, shrinker->CellSampleBytes(),
+                  keepSamples->bytes.data() + shrinker->CellSampleBytes() * std::size_t(linesMade));
+    if (keep) std::copy_n(bgr, keep->RowBytes(), keep->ScanLine(linesMade));
     ++linesMade;
     if (shapes && diffusion)
       shapes->MapRowDiffused(samples, outWidth, shapeDiffusion, random, chars.data());

@@ -112,6 +112,25 @@ TEST_F(ConvertRunTest, EmptyPictures) {
   EXPECT_EQ(sink.lines, (Lines{"", "", ""}));
 }
 
+// A shrink may leave no column (a 1 % ratio of a narrow picture): its lines are empty, and the
+// kept rows and cell samples that a later run would start from have no bytes to take them.
+TEST_F(ConvertRunTest, AShrinkToNoColumnsKeepsEmptyRows) {
+  settings.horizontalShrink = 1;
+  settings.verticalShrink = 5;  // blocks of 100 x 20: shape mode samples them
+  for (const Match match : {Match::kTone, Match::kShape}) {
+    settings.match = match;
+    Bitmap24 kept;
+    CellSamples samples;
+    RunContext context;
+    context.keepShrunk = &kept;
+    context.keepSamples = &samples;
+    auto picture = Greys(std::vector<std::vector<int>>(40, std::vector<int>(50, 0)));
+    ConvertRun(std::move(picture), settings, Font(), sink, random, context);
+    EXPECT_EQ(sink.lines, Lines(2, "")) << int(match);
+    EXPECT_EQ(std::make_pair(kept.Width(), kept.Height()), std::make_pair(0, 2)) << int(match);
+  }
+}
+
 TEST_F(ConvertRunTest, SpacesOnlyFailsBeforeTheSinkBegins) {
   settings.availableCharacters = "   ";
   settings.colour = true;

@@ -79,7 +79,7 @@ void ArtRaster::Line(std::string_view chars, const TColor* colours) {
     const auto byte = std::uint8_t(chars[i]);
     // A tab only moves what follows it to the next tab stop, as in the pane.
     if (byte == '\t') {
-      cell += TextModel::kTabWidth - cell % TextModel::kTabWidth;
+      cell = TextModel::NextCell('\t', cell);
       continue;
     }
     const TColor colour = colours ? colours[i] : defaultColour_;

@@ -59,7 +59,7 @@ class SvgWriter : public ArtWriter {
     for (std::size_t i = 0; i < chars.size(); ++i) {
       if (i) Append(" ");
       Append(std::to_string(cell * cell_));
-      cell = chars[i] == '\t' ? cell + TextModel::kTabWidth - cell % TextModel::kTabWidth : cell + 1;
+      cell = TextModel::NextCell(chars[i], cell);
     }
     Append("\">");
     for (std::size_t i = 0; i < chars.size(); ++i) {

@@ -139,7 +139,7 @@ std::int64_t TextModel::DisplayColumn(std::int64_t line, std::int64_t column) co
   const std::string_view text = LineText(line).substr(0, std::size_t(column));
   if (!HasTab(text)) return column;
   std::int64_t d = 0;
-  for (char c : text) d += c == '\t' ? kTabWidth - d % kTabWidth : 1;
+  for (char c : text) d = NextCell(c, d);
   return d;
 }
 
@@ -149,7 +149,7 @@ std::int64_t TextModel::ColumnNearest(std::int64_t line, std::int64_t x, int adv
   if (!HasTab(text)) return std::min<std::int64_t>((x + advance / 2) / advance, std::int64_t(text.size()));
   std::int64_t d = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::int64_t w = text[i] == '\t' ? kTabWidth - d % kTabWidth : 1;
+    const std::int64_t w = NextCell(text[i], d) - d;
     // Past the middle of this character's cells the nearer edge is its right one.
     if (2 * x < (2 * d + w) * advance) return std::int64_t(i);
     d += w;

@@ -52,6 +52,10 @@ class TextModel {
   const std::uint8_t* LineColours(std::int64_t line) const;
   // Tabs stop every kTabWidth display columns; every other character takes one.
   static constexpr std::int64_t kTabWidth = 8;
+  // The display cell after a character at `cell`: the next tab stop for a tab, else the next.
+  static constexpr std::int64_t NextCell(char c, std::int64_t cell) {
+    return c == '\t' ? cell + kTabWidth - cell % kTabWidth : cell + 1;
+  }
   std::int64_t DisplayColumn(std::int64_t line, std::int64_t column) const;
   // Calls visit(column, cell) for each character of `line`, in order, whose display cell lies
   // in [firstCell, endCell); a tab only moves the cells of what follows it.
@@ -183,12 +187,9 @@ void TextModel::ForEachCell(std::int64_t line, std::int64_t firstCell, std::int6
   }
   std::int64_t cell = 0;
   for (std::int64_t column = 0; column < length && cell < endCell; ++column) {
-    if (text[std::size_t(column)] == '\t') {
-      cell += kTabWidth - cell % kTabWidth;
-      continue;
-    }
-    if (cell >= firstCell) visit(column, cell);
-    ++cell;
+    const char c = text[std::size_t(column)];
+    if (c != '\t' && cell >= firstCell) visit(column, cell);
+    cell = NextCell(c, cell);
   }
 }
 

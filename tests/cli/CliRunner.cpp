@@ -189,6 +189,9 @@ std::vector<std::string> TempDir::Names() const {
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  // A fixture that cannot be read must not pass for an empty file: the test would go on and
+  // fail far from the cause, or pass for the wrong reason.
+  if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

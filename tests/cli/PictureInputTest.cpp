@@ -110,7 +110,7 @@ TEST_F(StandardInput, AnythingElseIsRefused) {
     const CliResult r = RunCli({"-"}, piped);
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("glyphweave-cli: " + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("glyphweave-cli: " + c.message, 0), 0u) << c.message << " | " << r.err;
   }
   // A terminal is no picture: a usage error, before anything is read from it.
   const CliResult terminal = RunCliInTerminal({"-"}, 80, 24);

@@ -4,15 +4,19 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "app/PictureImage.h"
@@ -77,6 +81,27 @@ QString TNameTypedIcons::type(const QFileInfo& info) const {
 }
 
 TFileDialog::TFileDialog(QWidget* parent) : QFileDialog(parent) { setIconProvider(&icons_); }
+
+void TFileDialog::showEvent(QShowEvent* event) {
+  // The detail view's size, type and date columns fit what they show (they were cut short),
+  // once each folder's listing is complete: fitted on every row the listing adds, the dialog
+  // was slow to open large folders. The name column takes the rest.
+  auto* details = findChild<QTreeView*>("treeView");
+  auto* files = findChild<QFileSystemModel*>();
+  if (!fitted_ && details && files) {
+    fitted_ = true;
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    const auto fit = [details] {
+      for (int column = 1; column < details->header()->count(); ++column) details->resizeColumnToContents(column);
+    };
+    connect(files, &QFileSystemModel::directoryLoaded, details, fit);
+    fit();
+    resize(std::max(width(), kOpeningWidth), height());
+  }
+  QFileDialog::showEvent(event);
+}
 
 void TFileDialog::done(int result) {
   for (QCompleter* completer : findChildren<QCompleter*>()) {

@@ -43,8 +43,14 @@ class TFileDialog : public QFileDialog {
   explicit TFileDialog(QWidget* parent);
   void done(int result) override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // Wide enough for a name beside the size, type and date columns.
+  static constexpr int kOpeningWidth = 900;
   TNameTypedIcons icons_;
+  bool fitted_ = false;
 };
 
 class TOpenPictureDialog : public TFileDialog {

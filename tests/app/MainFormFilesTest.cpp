@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 #include <csignal>
@@ -476,6 +478,37 @@ class MainFormFilesTest : public QObject {
     for (int row = 0; row < model->rowCount(root); ++row) listed << model->index(row, 0, root).data().toString();
     listed.sort();
     QCOMPARE(listed, (QStringList{"B.JPG", "a.bmp", "c.Jpeg", "f.PNG", "g.webp"}));
+  }
+
+  // Sizes, types and dates show whole once a folder is listed, in both dialogs ("87....MiB"
+  // was seen), and the dialog opens wide enough to hold them beside the names.
+  void fileDialogsShowWholeSizesAndDates() {
+    QDir(dir.path()).mkdir("details");
+    const QString folder = Path("details");
+    WriteAll(folder + "/a-picture-with-a-long-name.bmp", QByteArray(3 << 20, 'x'));
+    // A type whose name is longer than the column's width before it is fitted.
+    WriteAll(folder + "/an-archive.tar.gz", "x");
+    std::unique_ptr<TFileDialog> dialogs[] = {std::make_unique<TFileDialog>(nullptr),
+                                              std::make_unique<TOpenPictureDialog>(nullptr)};
+    for (const auto& dialog : dialogs) {
+      dialog->setOption(QFileDialog::DontUseNativeDialog);
+      dialog->setViewMode(QFileDialog::Detail);
+      auto* model = dialog->findChild<QFileSystemModel*>();
+      auto* details = dialog->findChild<QTreeView*>("treeView");
+      QVERIFY(model && details);
+      QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+      dialog->setDirectory(folder);
+      dialog->show();
+      QTRY_VERIFY(!loaded.isEmpty());
+      QTRY_VERIFY(model->rowCount(model->index(folder)) >= 1);  // the picture dialog lists no archive
+      QCoreApplication::processEvents();
+      for (int column = 1; column < details->header()->count(); ++column) {
+        const int shown = details->columnWidth(column);
+        details->resizeColumnToContents(column);  // the width that shows it whole
+        QVERIFY2(shown >= details->columnWidth(column), qPrintable(QString::number(column)));
+      }
+      QVERIFY(dialog->width() >= 900);
+    }
   }
 
   void droppedFileLoads() {

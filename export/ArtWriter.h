@@ -37,7 +37,10 @@ struct ArtLook {
   bool bare = false;
 };
 
-// A PNG image is made at most this many times the pane's size.
+// A PNG image is made at most this many times the pane's size, from the window's Export and the
+// tool's --scale alike. Whether an image at a scale is too large depends on the art's size as
+// much as on the scale: that is what the side limit below and the window's question before a
+// very large image decide, so the range itself stays wide.
 inline constexpr int kMaxPngScale = 16;
 // The largest side of a PNG image written: what libpng and the programs built on it read by
 // default.

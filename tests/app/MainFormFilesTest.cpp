@@ -508,10 +508,10 @@ class MainFormFilesTest : public QObject {
     QTest::addColumn<int>("scale");
     QTest::addColumn<QString>("toolFormat");
     QTest::addColumn<QString>("family");  // View > Font... and the tool's --font; empty: the default
-    QTest::newRow("png") << int(ExportFormat::kPng) << 1 << "png"
-                         << "";
-    QTest::newRow("png scaled") << int(ExportFormat::kPng) << 3 << "png"
-                                << "";
+    // Every scale the window's Export and the tool's --scale both take.
+    for (int scale = 1; scale <= kMaxPngScale; ++scale)
+      QTest::addRow("png at %d00 %%", scale) << int(ExportFormat::kPng) << scale << "png"
+                                             << "";
     QTest::newRow("svg") << int(ExportFormat::kSvg) << 1 << "svg"
                          << "";
     QTest::newRow("html") << int(ExportFormat::kHtml) << 1 << "html"

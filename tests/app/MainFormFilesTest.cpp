@@ -6,6 +6,7 @@
 #include <QAbstractProxyModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -19,6 +20,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 #include <csignal>
@@ -583,6 +585,23 @@ class MainFormFilesTest : public QObject {
     const QByteArray window = ReadAll(exported);
     QVERIFY(window.size() > 100);
     QVERIFY(window == ReadAll(Path("tool.out")));
+  }
+
+  // The Export dialog offers every scale the tool's --scale takes, and no other.
+  void exportDialogOffersTheToolsScales() {
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      if (auto* scale = dialog->findChild<QComboBox*>("ExportScale"))
+        for (int i = 0; i < scale->count(); ++i) offered << scale->itemText(i);
+      dialog->reject();
+    });
+    form->AskExportFile = nullptr;
+    form->Export1->trigger();
+    QStringList expected;
+    for (int scale = 1; scale <= kMaxPngScale; ++scale) expected << QString("%1 %").arg(scale * 100);
+    QCOMPARE(offered, expected);
   }
 
   // A failed export (an image too large) shows why and leaves the old file as it was.

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "export/ModelArt.h"
+
 namespace gw {
 
 namespace {
@@ -22,8 +24,17 @@ ClipboardData* ClipboardData::Of(const TextModel& model, std::int64_t start, std
 
 void ClipboardData::Detach() {
   if (own_) return;
-  own_ = CopyRange(*model_, start_, end_);
-  model_ = nullptr;
+  own_ = std::make_unique<TextModel>();
+  VisitModelLines(*model_, start_, end_, true, [&](std::string_view text, const TColor* colours) {
+    if (colours)
+      own_->AppendLine(text, colours);
+    else
+      own_->AppendLine(text);
+  });
+  // Each line was ended: the range's own text stops before the last line break.
+  model_ = own_.get();
+  start_ = 0;
+  end_ = own_->Length() - 2;
 }
 
 QStringList ClipboardData::formats() const { return {kPlain, kHtml}; }
@@ -38,23 +49,10 @@ QVariant ClipboardData::retrieveData(const QString& mimeType, QMetaType) const {
   try {
     // UTF-8 bytes either way, built in place; QMimeData turns them into a string where one is
     // asked for.
-    QByteArray bytes;
-    if (mimeType == kPlain) {
-      if (own_) {
-        bytes.resize(qsizetype(Cp1252AsUtf8Length(own_->bytes)));
-        WriteCp1252AsUtf8(own_->bytes, bytes.data());
-      } else {
-        bytes.resize(qsizetype(RangeUtf8Length(*model_, start_, end_)));
-        RangeToUtf8(*model_, start_, end_, bytes.data());
-      }
-      return bytes;
-    }
+    if (mimeType == kPlain)
+      return WrittenInPlace<QByteArray>([this](ByteOutput& out) { WriteCopiedText(*model_, start_, end_, out); });
     ++htmlBuilds_;
-    std::optional<ColouredRange> taken;
-    const ColouredRange& range = own_ ? *own_ : taken.emplace(CopyRange(*model_, start_, end_));
-    bytes.resize(qsizetype(ColouredRangeHtmlLength(range)));
-    ColouredRangeToHtml(range, bytes.data());
-    return bytes;
+    return WrittenInPlace<QByteArray>([this](ByteOutput& out) { WriteCopiedHtml(*model_, start_, end_, out); });
   } catch (const std::bad_alloc&) {
     return {};
   }

@@ -10,7 +10,7 @@
 
 #include <QMimeData>
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 #include "text/TextModel.h"
 
@@ -25,7 +25,7 @@ class ClipboardData : public QMimeData {
 
   // Copies the range, so that the model may change or go.
   void Detach();
-  bool Detached() const { return own_.has_value(); }
+  bool Detached() const { return own_ != nullptr; }
 
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
@@ -38,11 +38,11 @@ class ClipboardData : public QMimeData {
  private:
   ClipboardData() = default;
 
-  // The pane's text and the range in it, until detached; then the range's own copy.
+  // The pane's text and the range in it; once detached, the range's own copy and all of it.
   const TextModel* model_ = nullptr;
   std::int64_t start_ = 0;
   std::int64_t end_ = 0;
-  std::optional<ColouredRange> own_;
+  std::unique_ptr<TextModel> own_;
   mutable int htmlBuilds_ = 0;
 };
 

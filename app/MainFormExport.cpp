@@ -123,7 +123,7 @@ std::optional<TMainForm::ExportChoice> TMainForm::RunExportDialog() {
   // The scale of a PNG image, below the file type.
   auto* scale = new QComboBox(&dialog);
   scale->setObjectName("ExportScale");
-  for (int s = 1; s <= 8; ++s) scale->addItem(QString("%1 %").arg(s * 100), s);
+  for (int s = 1; s <= kMaxPngScale; ++s) scale->addItem(QString("%1 %").arg(s * 100), s);
   scale->setCurrentIndex(scale->findData(lastExportScale_));
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
     const int row = grid->rowCount();

@@ -16,6 +16,7 @@
 #include "app/PictureImage.h"
 #include "app/SafeSave.h"
 #include "app/TextPane.h"
+#include "export/ModelArt.h"
 #include "options/OptionsForm.h"
 #include "picture/PictureFile.h"
 #include "widgets/GuardedConnect.h"
@@ -76,7 +77,7 @@ void TMainForm::SaveText1Click() {
 }
 
 void TMainForm::SaveText(const QString& path) {
-  SaveReplacing(NativePath(path), [this](const ByteSink& sink) { return RichEdit1->WriteText(sink); });
+  SaveReplacing(NativePath(path), [this](ByteOutput& out) { WriteText(RichEdit1->Model(), out); });
   RichEdit1->MarkSaved();
 }
 

@@ -232,10 +232,6 @@ void TextPane::Redo() {
   if (history_.Redo(model_)) Edited();
 }
 
-bool TextPane::WriteText(const std::function<bool(const char*, std::size_t)>& sink) const {
-  return gw::WriteText(model_, sink);
-}
-
 void TextPane::PopupMenu1Popup() { Copy1->setEnabled(model_.SelLength() > 0); }
 
 void TextPane::SelectAll1Click() { SelectAll(); }

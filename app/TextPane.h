@@ -77,10 +77,6 @@ class TextPane : public QAbstractScrollArea {
   void MarkSaved() { modified_ = false; }
   bool CanRedo() const { return history_.CanRedo(); }
 
-  // The whole text as saved (Windows-1252, CR LF line breaks), in pieces; false as soon as
-  // the sink refuses one.
-  bool WriteText(const std::function<bool(const char*, std::size_t)>& sink) const;
-
   // The cell of a character in viewport coordinates (after any pending scrolling), at the
   // current zoom.
   QRect CharacterRect(std::int64_t line, std::int64_t column);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/TextPane.h"
+#include "export/ModelArt.h"
 #include "platform/GlyphRasteriser.h"
 #include "text/ArtSink.h"
 
@@ -206,14 +207,16 @@ int main(int argc, char** argv) {
     other.Paste();
     const double pasted = Ms(t);
     std::uint64_t a = 1469598103934665603ull, b = a;
-    auto hash = [](std::uint64_t& h) {
-      return [&h](const char* data, std::size_t size) {
+    struct Hash : gw::ByteOutput {
+      std::uint64_t& h;
+      explicit Hash(std::uint64_t& into) : h(into) {}
+      void Write(const char* data, std::size_t size) override {
         for (std::size_t i = 0; i < size; ++i) h = (h ^ std::uint8_t(data[i])) * 1099511628211ull;
-        return true;
-      };
+      }
     };
-    pane.WriteText(hash(a));
-    other.WriteText(hash(b));
+    Hash hashA(a), hashB(b);
+    gw::WriteText(pane.Model(), hashA);
+    gw::WriteText(other.Model(), hashB);
     std::printf("  paste of the copy     %8.1f ms   (%s: %lld of %lld positions)\n", pasted,
                 a == b ? "every character" : "TEXT DIFFERS", static_cast<long long>(other.Model().Length()),
                 static_cast<long long>(pane.Model().Length()));

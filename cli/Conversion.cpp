@@ -14,9 +14,10 @@
 #include "cli/PictureSource.h"
 #include "convert/CharTable.h"
 #include "convert/ConvertRun.h"
+#include "export/ModelArt.h"
 #include "platform/Error.h"
 #include "platform/GlyphRasteriser.h"
-#include "text/TextModel.h"
+#include "text/ArtSink.h"
 
 namespace gw::cli {
 
@@ -60,14 +61,14 @@ class Warnings {
   std::set<std::string> told_;
 };
 
+// The run's lines straight into the writer, as they are made.
 class OutputSink : public LineSink {
  public:
-  OutputSink(ArtWriter& out, ArtFrame frame, const std::optional<GlyphRasteriser>& font, bool tabs)
-      : out_(out), frame_(std::move(frame)), font_(font), tabs_(tabs) {}
+  OutputSink(ArtWriter& out, ArtFrame frame, const std::optional<GlyphRasteriser>& font)
+      : out_(out), frame_(std::move(frame)), font_(font) {}
   void Begin(int width, int height, bool) override {
-    // A tab reaches the next tab stop: with tabs among the characters a line may be up to that
-    // many cells wider than it has characters.
-    frame_.columns = tabs_ ? std::int64_t(width) * TextModel::kTabWidth : width;
+    // Every line is `width` characters, each a cell: the widest line is known before the first.
+    frame_.columns = width;
     frame_.lines = height;
     frame_.font = &*font_;
     out_.Begin(frame_);
@@ -79,7 +80,25 @@ class OutputSink : public LineSink {
   ArtWriter& out_;
   ArtFrame frame_;
   const std::optional<GlyphRasteriser>& font_;
-  bool tabs_;
+};
+
+// The run's lines held as the window's pane holds them, then written as the window's Export
+// writes them: with a tab among the characters a line's width in cells is known only once it
+// is made, and an image's size comes before its first row.
+class HeldOutputSink : public LineSink {
+ public:
+  HeldOutputSink(ArtWriter& out, std::string title, const std::optional<GlyphRasteriser>& font)
+      : out_(out), title_(std::move(title)), font_(font) {}
+  void Begin(int width, int height, bool coloured) override { fill_.Begin(width, height, coloured); }
+  void Line(std::string_view chars, const TColor* colours) override { fill_.Line(chars, colours); }
+  void End() override { WriteModelArt(art_, out_, *font_, title_); }
+
+ private:
+  TextModel art_;
+  ArtSink fill_{art_};
+  ArtWriter& out_;
+  std::string title_;
+  const std::optional<GlyphRasteriser>& font_;
 };
 
 }  // namespace
@@ -105,9 +124,12 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
   // Loaded only when the table is built, while the first rows are decoded; only the characters
   // that are measured are rasterised.
   std::optional<GlyphRasteriser> font;
-  ArtFrame frame;
-  frame.title = path == kStandardInput ? "" : FileNameOf(path);
-  OutputSink sink(out, std::move(frame), font, settings.availableCharacters.find('\t') != std::string::npos);
+  std::string title = path == kStandardInput ? "" : FileNameOf(path);
+  std::optional<OutputSink> streamed;
+  std::optional<HeldOutputSink> held;
+  LineSink& sink = settings.availableCharacters.find('\t') == std::string::npos
+                       ? static_cast<LineSink&>(streamed.emplace(out, ArtFrame{0, 0, nullptr, std::move(title)}, font))
+                       : held.emplace(out, std::move(title), font);
   ConvertRows(*source, settings,
               [&]() -> const GlyphRasteriser& {
                 return MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);

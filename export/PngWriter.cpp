@@ -20,7 +20,7 @@ namespace {
 
 class PngWriter : public ArtWriter {
  public:
-  PngWriter(ByteOutput& target, const ArtLook& look) : ArtWriter(target), look_(look) {
+  PngWriter(ByteOutput& target, const ArtLook& look) : ArtWriter(target, look), look_(look) {
     if (look_.scale < 1 || look_.scale > kMaxPngScale) throw std::logic_error("PNG scale out of range");
   }
   ~PngWriter() override {

@@ -16,7 +16,7 @@ namespace {
 
 class SvgWriter : public ArtWriter {
  public:
-  SvgWriter(ByteOutput& target, const ArtLook& look) : ArtWriter(target), look_(look) {}
+  SvgWriter(ByteOutput& target, const ArtLook& look) : ArtWriter(target, look), look_(look) {}
   bool NeedsColour() const override { return true; }
 
   void Begin(const ArtFrame& frame) override {

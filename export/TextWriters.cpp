@@ -1,5 +1,6 @@
 // The writers of text: UTF-8, Windows-1252, terminal colours and a web page, each turning
-// lines into bytes in large buffered writes.
+// lines into bytes in large buffered writes. Each writes the break before a line rather than
+// after it, so that a bare text's last line stays open, as a saved or copied text's does.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -37,41 +38,38 @@ const std::array<Piece, 256>& DecimalTable() {
 
 class Utf8Output : public ArtWriter {
  public:
-  explicit Utf8Output(ByteOutput& target) : ArtWriter(target) {}
+  Utf8Output(ByteOutput& target, const ArtLook& look) : ArtWriter(target, look, "\n") {}
   void Line(std::string_view chars, const TColor*) override {
     const auto& utf8 = Utf8Table();
-    // Up to three bytes a character, one spare for the padded copy, and the line feed.
-    char* out = Reserve(chars.size() * 3 + 4);
+    // The line break, up to three bytes a character, and one spare for the padded copy.
+    char* out = StartLine(Reserve(chars.size() * 3 + 5));
     for (char c : chars) out = Put(out, utf8[std::uint8_t(c)]);
-    *out++ = '\n';
     Advance(out);
   }
 };
 
 class Cp1252Output : public ArtWriter {
  public:
-  explicit Cp1252Output(ByteOutput& target) : ArtWriter(target) {}
+  Cp1252Output(ByteOutput& target, const ArtLook& look) : ArtWriter(target, look, "\r\n") {}
   void Line(std::string_view chars, const TColor*) override {
-    char* out = Reserve(chars.size() + 2);
+    char* out = StartLine(Reserve(chars.size() + 2));
     std::memcpy(out, chars.data(), chars.size());
-    out += chars.size();
-    *out++ = '\r';
-    *out++ = '\n';
-    Advance(out);
+    Advance(out + chars.size());
   }
 };
 
 class AnsiOutput : public ArtWriter {
  public:
-  explicit AnsiOutput(ByteOutput& target) : ArtWriter(target) {}
+  AnsiOutput(ByteOutput& target, const ArtLook& look) : ArtWriter(target, look, "\n") {}
   bool NeedsColour() const override { return true; }
   void Line(std::string_view chars, const TColor* colours) override {
     static constexpr std::string_view kLead = "\x1b[38;2;";
-    static constexpr std::string_view kReset = "\x1b[0m\n";
+    static constexpr std::string_view kReset = "\x1b[0m";
     const auto& utf8 = Utf8Table();
     const auto& dec = DecimalTable();
-    // Per character at most the escape (7 + 3 * 4 + 1 = 20 bytes) and three bytes of text.
-    char* out = Reserve(chars.size() * 23 + kReset.size() + 4);
+    // The line break; per character at most the escape (7 + 3 * 4 + 1 = 20 bytes) and three
+    // bytes of text.
+    char* out = StartLine(Reserve(1 + chars.size() * 23 + kReset.size() + 4));
     for (std::size_t i = 0; i < chars.size(); ++i) {
       const TColor c = colours ? colours[i] : TColor(0);
       if (i == 0 || (colours && c != colours[i - 1])) {
@@ -90,12 +88,20 @@ class AnsiOutput : public ArtWriter {
   }
 };
 
+// A page of its own, or (bare) the fragment a paste takes: the clipboard's HTML. A page's
+// colour spans end with their line; a fragment's run on across lines while the colour stays.
 class HtmlOutput : public ArtWriter {
  public:
-  HtmlOutput(ByteOutput& target, const ArtLook& look) : ArtWriter(target), look_(look) {}
+  HtmlOutput(ByteOutput& target, const ArtLook& look) : ArtWriter(target, look, "\n") {}
   bool NeedsColour() const override { return true; }
 
   void Begin(const ArtFrame& frame) override {
+    if (Look().bare) {
+      Append(
+          "<html><head><meta charset=\"utf-8\"></head><body>"
+          "<pre style=\"font-family: 'Courier New', Courier, monospace\">");
+      return;
+    }
     if (!frame.font) throw std::logic_error("a page needs the art's font");
     const GlyphRasteriser& font = *frame.font;
     Append(
@@ -124,8 +130,8 @@ class HtmlOutput : public ArtWriter {
     Append(
         "</title>\n"
         "<style>\n");
-    Append(look_.darkBackground ? "body { background: #000000; color: #ffffff; margin: 0; }\n"
-                                : "body { background: #ffffff; color: #000000; margin: 0; }\n");
+    Append(Look().darkBackground ? "body { background: #000000; color: #ffffff; margin: 0; }\n"
+                                 : "body { background: #ffffff; color: #000000; margin: 0; }\n");
     Append(style);
     Append(
         "</style>\n"
@@ -136,25 +142,27 @@ class HtmlOutput : public ArtWriter {
 
   void Line(std::string_view chars, const TColor* colours) override {
     static constexpr std::string_view kOpen = "<span style=\"color:#";
-    static constexpr std::string_view kClose = "</span>";
     const auto& utf8 = Utf8Table();
-    // Per character at most a closing and an opening tag (7 + 20 + 8 bytes) and an entity.
-    char* out = Reserve(chars.size() * 41 + kClose.size() + 2);
+    const bool page = !Look().bare;
+    // The line break; per character at most a closing and an opening tag (7 + 20 + 8 bytes)
+    // and an entity; the closing tag at the end.
+    char* out = StartLine(Reserve(1 + chars.size() * 41 + kClose.size() + 1));
     for (std::size_t i = 0; i < chars.size(); ++i) {
       const TColor c = colours ? colours[i] : TColor(0);
-      if (i == 0 || (colours && c != colours[i - 1])) {
-        if (i != 0) {
-          std::memcpy(out, kClose.data(), kClose.size());
-          out += kClose.size();
-        }
+      if (!open_ || c != colour_) {
+        if (open_) out = Close(out);
         std::memcpy(out, kOpen.data(), kOpen.size());
         out += kOpen.size();
         detail::PutHex(out, c);
         out += 6;
         *out++ = '"';
         *out++ = '>';
+        open_ = true;
+        colour_ = c;
       }
-      const std::string_view e = detail::MarkupEscape(chars[i]);
+      // A pasted fragment has always kept its quotation marks as they are: in an element's
+      // text they mean nothing to the markup.
+      const std::string_view e = page || chars[i] != '"' ? detail::MarkupEscape(chars[i]) : std::string_view();
       if (e.empty()) {
         out = Put(out, utf8[std::uint8_t(chars[i])]);
       } else {
@@ -162,20 +170,25 @@ class HtmlOutput : public ArtWriter {
         out += e.size();
       }
     }
-    if (!chars.empty()) {
-      std::memcpy(out, kClose.data(), kClose.size());
-      out += kClose.size();
-    }
-    *out++ = '\n';
+    if (page && open_) out = Close(out);
     Advance(out);
   }
 
   void End() override {
-    Append("</pre>\n</body>\n</html>\n");
-    ArtWriter::End();
+    if (open_) Append(kClose);
+    open_ = false;
+    EndLastLine();
+    Append(Look().bare ? "</pre></body></html>" : "</pre>\n</body>\n</html>\n");
+    Flush();
   }
 
  private:
+  static constexpr std::string_view kClose = "</span>";
+  char* Close(char* out) {
+    std::memcpy(out, kClose.data(), kClose.size());
+    open_ = false;
+    return out + kClose.size();
+  }
   // Up to four decimals, without trailing zeros: the same text for the same value everywhere.
   static std::string Decimal(double v) {
     char text[32];
@@ -193,12 +206,14 @@ class HtmlOutput : public ArtWriter {
     return s;
   }
 
-  ArtLook look_;
+  bool open_ = false;  // a colour span is open
+  TColor colour_ = 0;  // the open span's colour
 };
 
 }  // namespace
 
-ArtWriter::ArtWriter(ByteOutput& target) : target_(target), buffer_(new char[kBufferBytes]), capacity_(kBufferBytes) {}
+ArtWriter::ArtWriter(ByteOutput& target, const ArtLook& look, std::string_view lineBreak)
+    : target_(target), look_(look), lineBreak_(lineBreak), buffer_(new char[kBufferBytes]), capacity_(kBufferBytes) {}
 
 ArtWriter::~ArtWriter() = default;
 
@@ -211,6 +226,15 @@ char* ArtWriter::Reserve(std::size_t bytes) {
     }
   }
   return buffer_.get() + used_;
+}
+
+void ArtWriter::End() {
+  EndLastLine();
+  Flush();
+}
+
+void ArtWriter::EndLastLine() {
+  if (lines_ > 0 && !look_.bare) Append(lineBreak_);
 }
 
 void ArtWriter::Append(std::string_view text) {
@@ -281,9 +305,9 @@ std::optional<ExportFormat> ExportFormatOfName(std::string_view fileName) {
 std::unique_ptr<ArtWriter> MakeArtWriter(ExportFormat format, ByteOutput& target, const ArtLook& look) {
   switch (format) {
     case ExportFormat::kCp1252:
-      return std::make_unique<Cp1252Output>(target);
+      return std::make_unique<Cp1252Output>(target, look);
     case ExportFormat::kAnsi:
-      return std::make_unique<AnsiOutput>(target);
+      return std::make_unique<AnsiOutput>(target, look);
     case ExportFormat::kHtml:
       return std::make_unique<HtmlOutput>(target, look);
     case ExportFormat::kPng:
@@ -293,7 +317,7 @@ std::unique_ptr<ArtWriter> MakeArtWriter(ExportFormat format, ByteOutput& target
     case ExportFormat::kText:
       break;
   }
-  return std::make_unique<Utf8Output>(target);
+  return std::make_unique<Utf8Output>(target, look);
 }
 
 }  // namespace gw

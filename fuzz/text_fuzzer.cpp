@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "colour/ColorConv.h"
+#include "export/ModelArt.h"
 #include "platform/Cp1252.h"
 #include "text/TextModel.h"
 
@@ -223,12 +225,7 @@ std::int64_t Position(Input& in, const Reference& ref) {
 }
 
 std::string Saved(const TextModel& model) {
-  std::string out;
-  WriteText(model, [&](const char* bytes, std::size_t n) {
-    out.append(bytes, n);
-    return true;
-  });
-  return out;
+  return WrittenInPlace<std::string>([&](ByteOutput& out) { WriteText(model, out); });
 }
 
 void Compare(const TextModel& model, const Reference& ref, std::int64_t step) {
@@ -329,12 +326,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 7: {  // a save whose file stops taking bytes
-        bool called = false;
-        const bool saved = WriteText(model, [&](const char*, std::size_t) {
-          called = true;
-          return false;
-        });
-        if (saved == called || saved != ref.text.empty()) Fail("failed save reported as done", step);
+        struct Refusing : ByteOutput {
+          void Write(const char*, std::size_t) override { throw std::runtime_error("the disk is full"); }
+        } refusing;
+        bool saved = true;
+        try {
+          WriteText(model, refusing);
+        } catch (const std::runtime_error&) {
+          saved = false;
+        }
+        if (saved != ref.text.empty()) Fail("failed save reported as done", step);
         break;
       }
       case 8:

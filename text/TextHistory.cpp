@@ -20,6 +20,33 @@ void Append(ColouredRange& range, const ColouredRange& tail) {
 
 }  // namespace
 
+ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end) {
+  ColouredRange range;
+  bool coloured = false;
+  std::size_t size = 0;
+  model.Visit(start, end, [&](std::string_view text, const std::uint8_t* colours, bool lineBreak) {
+    coloured |= colours != nullptr;
+    size += lineBreak ? 1 : text.size();
+  });
+  // Sized once: a whole conversion is tens of millions of characters.
+  range.bytes.reserve(size);
+  if (coloured) range.colours.reserve(3 * size);
+  model.Visit(start, end, [&](std::string_view text, const std::uint8_t* colours, bool lineBreak) {
+    if (lineBreak) {
+      range.bytes += '\n';
+      if (coloured) range.colours.insert(range.colours.end(), {0, 0, 0});
+      return;
+    }
+    range.bytes.append(text);
+    if (!coloured) return;
+    if (colours)
+      range.colours.insert(range.colours.end(), colours, colours + text.size() * 3);
+    else
+      range.colours.resize(range.colours.size() + text.size() * 3, 0);
+  });
+  return range;
+}
+
 std::int64_t PositionsOf(std::string_view bytes) {
   return std::int64_t(bytes.size()) + std::int64_t(std::count(bytes.begin(), bytes.end(), '\n'));
 }

@@ -6,12 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "text/TextModel.h"
 
 namespace gw {
+
+// A range's characters and colours, detached from the model: what an undo puts back.
+struct ColouredRange {
+  std::string bytes;                  // Windows-1252, '\n' for a line break
+  std::vector<std::uint8_t> colours;  // red, green, blue for each byte; empty when all are the default
+};
+ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end);
 
 class TextHistory {
  public:

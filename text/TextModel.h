@@ -6,7 +6,8 @@
 // but the last is followed by a line break and the last never is. Text that ends with a line
 // break, as a conversion leaves it, therefore has an empty last line, and an empty text is a
 // single empty line. Saving writes each line break as CR LF and nothing after the last line,
-// so an empty pane saves 0 bytes and two appended lines of 3 characters save 10.
+// so an empty pane saves 0 bytes and two appended lines of 3 characters save 10 (the writers
+// in export/ turn the text into bytes).
 #pragma once
 
 #include <algorithm>
@@ -147,34 +148,6 @@ class TextModel {
 
 // Character classes for word-wise moves and double-click selection.
 bool IsWordByte(std::uint8_t byte);
-
-// The text as saved: Windows-1252 bytes, every line break as CR LF, handed to `sink` in
-// pieces. Stops and returns false as soon as the sink does.
-bool WriteText(const TextModel& model, const std::function<bool(const char*, std::size_t)>& sink);
-
-// A range as clipboard text: UTF-8 with '\n' line breaks, and HTML with each character's colour.
-std::string RangeAsUtf8(const TextModel& model, std::int64_t start, std::int64_t end);
-std::string RangeAsHtml(const TextModel& model, std::int64_t start, std::int64_t end);
-// RangeAsUtf8 in two steps, so that a caller can fill a buffer of its own without growing it:
-// the length in bytes, then the bytes written to `out`, which holds that many.
-std::size_t RangeUtf8Length(const TextModel& model, std::int64_t start, std::int64_t end);
-void RangeToUtf8(const TextModel& model, std::int64_t start, std::int64_t end, char* out);
-
-// Windows-1252 bytes as UTF-8, likewise in two steps; the second returns the end of what it wrote.
-std::size_t Cp1252AsUtf8Length(std::string_view bytes);
-char* WriteCp1252AsUtf8(std::string_view bytes, char* out);
-
-// A range's characters and colours, detached from the model, so that its HTML can be built
-// later, after the text has changed or gone.
-struct ColouredRange {
-  std::string bytes;                  // Windows-1252, '\n' for a line break
-  std::vector<std::uint8_t> colours;  // red, green, blue for each byte; empty when all are the default
-};
-ColouredRange CopyRange(const TextModel& model, std::int64_t start, std::int64_t end);
-std::string ColouredRangeAsHtml(const ColouredRange& range);
-// ColouredRangeAsHtml in two steps, as RangeToUtf8: the length in bytes, then the bytes.
-std::size_t ColouredRangeHtmlLength(const ColouredRange& range);
-void ColouredRangeToHtml(const ColouredRange& range, char* out);
 
 template <class CellVisitor>
 void TextModel::ForEachCell(std::int64_t line, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) const {

@@ -6,6 +6,7 @@
 #include <QAbstractProxyModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
@@ -536,35 +538,50 @@ class MainFormFilesTest : public QObject {
 
   // The same art exported by the window and written by the tool: byte for byte the same file.
   // Only "@" and " " are available, so no pixel is a random choice and both make the same art.
+  // The same request from either front end: every format, every scale both accept, the tool's
+  // --font, and a tab among the characters (the image as wide as the widest line, tab stops
+  // counted, not as wide as the picture times a tab's width).
   void exportMatchesTheTool_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("scale");
     QTest::addColumn<QString>("toolFormat");
     QTest::addColumn<QString>("family");  // View > Font... and the tool's --font; empty: the default
-    QTest::newRow("png") << int(ExportFormat::kPng) << 1 << "png"
-                         << "";
-    QTest::newRow("png scaled") << int(ExportFormat::kPng) << 3 << "png"
-                                << "";
+    QTest::addColumn<QString>("chars");
+    const QString plain = "@ ", tab = "@\t";
+    for (int scale = 1; scale <= kMaxPngScale; ++scale)
+      QTest::addRow("png at %d00 %%", scale) << int(ExportFormat::kPng) << scale << "png"
+                                             << "" << plain;
     QTest::newRow("svg") << int(ExportFormat::kSvg) << 1 << "svg"
-                         << "";
+                         << "" << plain;
     QTest::newRow("html") << int(ExportFormat::kHtml) << 1 << "html"
-                          << "";
+                          << "" << plain;
     QTest::newRow("ansi") << int(ExportFormat::kAnsi) << 1 << "ansi"
-                          << "";
+                          << "" << plain;
     QTest::newRow("text") << int(ExportFormat::kCp1252) << 1 << "cp1252"
-                          << "";
+                          << "" << plain;
     QTest::newRow("png in a chosen font") << int(ExportFormat::kPng) << 1 << "png"
-                                          << "DejaVu Sans Mono";
+                                          << "DejaVu Sans Mono" << plain;
     QTest::newRow("svg in a chosen font") << int(ExportFormat::kSvg) << 1 << "svg"
-                                          << "DejaVu Sans Mono";
+                                          << "DejaVu Sans Mono" << plain;
     QTest::newRow("html in a chosen font") << int(ExportFormat::kHtml) << 1 << "html"
-                                           << "DejaVu Sans Mono";
+                                           << "DejaVu Sans Mono" << plain;
+    QTest::newRow("png with a tab") << int(ExportFormat::kPng) << 1 << "png"
+                                    << "" << tab;
+    QTest::newRow("png with a tab, scaled") << int(ExportFormat::kPng) << 3 << "png"
+                                            << "" << tab;
+    QTest::newRow("svg with a tab") << int(ExportFormat::kSvg) << 1 << "svg"
+                                    << "" << tab;
+    QTest::newRow("html with a tab") << int(ExportFormat::kHtml) << 1 << "html"
+                                     << "" << tab;
+    QTest::newRow("text with a tab") << int(ExportFormat::kCp1252) << 1 << "cp1252"
+                                     << "" << tab;
   }
   void exportMatchesTheTool() {
     QFETCH(int, format);
     QFETCH(int, scale);
     QFETCH(QString, toolFormat);
     QFETCH(QString, family);
+    QFETCH(QString, chars);
     constexpr int kChosenHeight = 16;
     if (!family.isEmpty()) {
       if (GlyphRasteriser(kChosenHeight, 96, family.toStdString()).Substituted())
@@ -580,16 +597,19 @@ class MainFormFilesTest : public QObject {
       return std::array<std::uint8_t, 3>{std::uint8_t(level - 20 + x), level, std::uint8_t(level + 2 * y)};
     });
     form->LoadPicture(Path("match.bmp"));
-    OptionsForm->SetAvailableCharacters("@ ");
+    OptionsForm->SetAvailableCharacters(chars.toStdString());
     OptionsForm->CheckBox1->setChecked(true);
     QVERIFY(!test::ConvertAndWait(form).shown);
+    // A tab among the characters shows in the art, and leaves its lines of unequal widths.
+    const TextModel& art = form->RichEdit1->Model();
+    QCOMPARE(art.LineText(0).find('\t') != std::string_view::npos, chars.contains('\t'));
 
     const QString exported = Path("window.out");
     const test::BoxReader box = ExportAndWait({exported, ExportFormat(format), scale});
     QVERIFY2(!box.shown, qPrintable(box.text));
 
     QProcess tool;
-    QStringList args{"--chars", "@ ", "-f", toolFormat, "-o", Path("tool.out"), Path("match.bmp")};
+    QStringList args{"--chars", chars, "-f", toolFormat, "-o", Path("tool.out"), Path("match.bmp")};
     if (scale != 1) args << "--scale" << QString::number(scale);
     if (!family.isEmpty()) args << "--font" << family << "--font-size" << QString::number(kChosenHeight);
     tool.start(GLYPHWEAVE_CLI, args);
@@ -598,6 +618,23 @@ class MainFormFilesTest : public QObject {
     const QByteArray window = ReadAll(exported);
     QVERIFY(window.size() > 100);
     QVERIFY(window == ReadAll(Path("tool.out")));
+  }
+
+  // The Export dialog offers every scale the tool's --scale takes, and no other.
+  void exportDialogOffersTheToolsScales() {
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      if (auto* scale = dialog->findChild<QComboBox*>("ExportScale"))
+        for (int i = 0; i < scale->count(); ++i) offered << scale->itemText(i);
+      dialog->reject();
+    });
+    form->AskExportFile = nullptr;
+    form->Export1->trigger();
+    QStringList expected;
+    for (int scale = 1; scale <= kMaxPngScale; ++scale) expected << QString("%1 %").arg(scale * 100);
+    QCOMPARE(offered, expected);
   }
 
   // A failed export (an image too large) shows why and leaves the old file as it was.

@@ -27,11 +27,10 @@ using test::Write;
 // What saving `bytes` of text over `path` fails with ("" when it succeeds).
 std::string SaveError(const std::string& path, std::size_t bytes) {
   try {
-    SaveReplacing(path, [bytes](const ByteSink& sink) {
+    SaveReplacing(path, [bytes](ByteOutput& out) {
       const std::string piece(4096, 'x');
       for (std::size_t done = 0; done < bytes; done += piece.size())
-        if (!sink(piece.data(), std::min(piece.size(), bytes - done))) return false;
-      return true;
+        out.Write(piece.data(), std::min(piece.size(), bytes - done));
     });
   } catch (const Error& e) {
     return e.what();

@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "app/ClipboardData.h"
 #include "app/TextPane.h"
+#include "export/ModelArt.h"
 #include "platform/Bitmap24.h"
 #include "platform/GlyphRasteriser.h"
 #include "platform/ScaledGlyphs.h"
@@ -30,12 +31,7 @@ using gw::TextPane;
 namespace {
 
 std::string Saved(const TextPane& pane) {
-  std::string out;
-  pane.WriteText([&](const char* data, std::size_t size) {
-    out.append(data, size);
-    return true;
-  });
-  return out;
+  return gw::WrittenInPlace<std::string>([&](gw::ByteOutput& out) { gw::WriteText(pane.Model(), out); });
 }
 
 // A colour that differs for every pixel of a small picture.

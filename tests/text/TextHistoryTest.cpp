@@ -15,12 +15,13 @@ namespace {
 
 using Kind = TextHistory::Kind;
 
+// The text as saved: every line break as CR LF, nothing after the last line.
 std::string Saved(const TextModel& model) {
   std::string out;
-  WriteText(model, [&](const char* data, std::size_t size) {
-    out.append(data, size);
-    return true;
-  });
+  for (std::int64_t y = 0; y < model.LineCount(); ++y) {
+    if (y) out += "\r\n";
+    out.append(model.LineText(y));
+  }
   return out;
 }
 

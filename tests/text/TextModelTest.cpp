@@ -1,6 +1,6 @@
 // The text pane's content without the pane: edits, positions and line breaks, colours, the
-// selection, and the text as saved and as copied. Tables of edits, each checked through
-// the saved bytes, which show every line and line break at once.
+// selection. Tables of edits, each checked through the text as saved, which shows every line
+// and line break at once.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,12 +15,13 @@
 namespace gw {
 namespace {
 
+// The text as saved: every line break as CR LF, nothing after the last line.
 std::string Saved(const TextModel& model) {
   std::string out;
-  EXPECT_TRUE(WriteText(model, [&](const char* data, std::size_t size) {
-    out.append(data, size);
-    return true;
-  }));
+  for (std::int64_t y = 0; y < model.LineCount(); ++y) {
+    if (y) out += "\r\n";
+    out.append(model.LineText(y));
+  }
   return out;
 }
 
@@ -174,40 +175,6 @@ TEST(TextModel, DisplayColumnsAndNearestColumnWithTabs) {
   EXPECT_EQ(model.WidestLine(), 9);
   model.Replace(0, 5, "");  // the line with the tab goes
   EXPECT_EQ(model.WidestLine(), 4);
-}
-
-TEST(TextExport, CopiedTextAsUtf8AndAsHtml) {
-  TextModel model;
-  Fill(model, {"a<\x80", "&\xA3"});
-  model.SetColour(0, 1, MakeColor(0x12, 0x34, 0x56));
-  EXPECT_EQ(RangeAsUtf8(model, 0, 7), "a<\xE2\x82\xAC\n&\xC2\xA3");
-  EXPECT_EQ(RangeAsUtf8(model, 4, 5), "\n");  // between CR and LF: the whole break
-  const std::string html = RangeAsHtml(model, 0, 7);
-  const std::string body =
-      "<span style=\"color:#000000\">a</span><span style=\"color:#123456\">&lt;</span>"
-      "<span style=\"color:#000000\">\xE2\x82\xAC\n&amp;\xC2\xA3</span>";
-  EXPECT_NE(html.find("<pre"), std::string::npos);
-  EXPECT_NE(html.find(body), std::string::npos) << html;
-}
-
-// The file is written in pieces; line breaks that straddle a piece's end arrive whole and
-// in order, and a sink that refuses stops the writing.
-TEST(TextExport, SavedInPiecesWholeAndInOrder) {
-  for (const std::size_t length : {std::size_t(65534), std::size_t(65535), std::size_t(65536), std::size_t(200000)}) {
-    TextModel model;
-    std::string expected;
-    for (int i = 0; i < 3; ++i) {
-      const std::string line(length, char('a' + i));
-      model.AppendLine(line);
-      expected += line + "\r\n";
-    }
-    EXPECT_EQ(Saved(model), expected) << "lines of " << length;
-  }
-  TextModel model;
-  model.AppendLine(std::string(300000, 'x'));
-  int calls = 0;
-  EXPECT_FALSE(WriteText(model, [&](const char*, std::size_t) { return ++calls < 2; }));
-  EXPECT_EQ(calls, 2);
 }
 
 TEST(TextArena, BlocksDoNotOverlapAndReleaseGivesAllBack) {

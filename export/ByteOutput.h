@@ -27,6 +27,7 @@ class BufferOutput : public ByteOutput {
  public:
   explicit BufferOutput(char* out) : out_(out) {}
   void Write(const char* data, std::size_t size) override {
+    if (size == 0) return;  // an empty piece may come with no pointer at all
     std::memcpy(out_, data, size);
     out_ += size;
   }

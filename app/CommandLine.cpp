@@ -3,6 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "cli/OptionTable.h"
+#include "platform/Error.h"
+
 namespace gw {
 
 namespace {
@@ -33,11 +36,11 @@ StartLine ReadStartLine(const std::vector<std::string>& args) {
   StartLine line;
   std::vector<std::string> operands;
   bool optionsEnded = false;
-  auto usage = [&](std::string problem) {
-    line.action = StartLine::Action::kUsageError;
-    line.problem = std::move(problem);
-    line.picture.reset();
-    return line;
+  auto usage = [](std::string problem) {
+    StartLine wrong;
+    wrong.action = StartLine::Action::kUsageError;
+    wrong.problem = std::move(problem);
+    return wrong;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -45,23 +48,26 @@ StartLine ReadStartLine(const std::vector<std::string>& args) {
       operands.push_back(arg);
       continue;
     }
+    // The options the window shares with the tool are read from the tool's table, by their
+    // exact names: Qt's single-dash words (-style) are not split into -s with a value.
+    const cli::OptionSpec* shared = cli::FindOption(arg);
+    if (shared && !shared->window) shared = nullptr;
     if (arg == "--") {
       optionsEnded = true;
-    } else if (arg == "-h" || arg == "--help") {
+    } else if (shared) {
       // The first of --help and --version wins, as the tool's own order does not matter here.
-      if (line.action == StartLine::Action::kRun) line.action = StartLine::Action::kHelp;
-    } else if (arg == "--version") {
-      if (line.action == StartLine::Action::kRun) line.action = StartLine::Action::kVersion;
+      if (line.action == StartLine::Action::kRun)
+        line.action = shared->id == cli::OptionId::kHelp ? StartLine::Action::kHelp : StartLine::Action::kVersion;
     } else if (const std::string_view name = QtName(arg); Among(kQtWithValue, name)) {
       if (arg.find('=') != std::string::npos) continue;
-      if (i + 1 == args.size()) return usage("option '" + arg + "' needs a value");
+      if (i + 1 == args.size()) return usage(FillText(msg::kQtValueMissing, {arg}));
       ++i;
     } else if (!Among(kQtFlags, name)) {
-      return usage("unknown option '" + arg + "'");
+      return usage(FillText(msg::kUnknownOption, {arg}));
     }
   }
   if (line.action != StartLine::Action::kRun) return line;
-  if (operands.size() > 1) return usage("one picture at a time ('" + operands[1] + "' is one too many)");
+  if (operands.size() > 1) return usage(FillText(msg::kOnePictureAtATime, {operands[1]}));
   if (!operands.empty()) line.picture = operands.front();
   return line;
 }

@@ -13,6 +13,7 @@
 #include "app/CommandLine.h"
 #include "app/Forms.h"
 #include "app/GlyphweaveIcon.xpm"
+#include "platform/Error.h"
 #include "widgets/Application.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/GuardedConnect.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
       std::cout << "glyphweave " GLYPHWEAVE_VERSION "\n";
       return 0;
     case gw::StartLine::Action::kUsageError:
-      std::cerr << "glyphweave: " << line.problem << "\nTry 'glyphweave --help' for more information.\n";
+      std::cerr << "glyphweave: " << line.problem << '\n' << gw::FillText(gw::msg::kTryHelp, {"glyphweave"}) << '\n';
       return kUsage;
     case gw::StartLine::Action::kRun:
       break;

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string_view>
 
+#include "cli/OptionTable.h"
 #include "cli/PictureSource.h"
 #include "platform/Cp1252.h"
+#include "platform/Error.h"
 
 namespace gw::cli {
 
 namespace {
+
+template <typename... Values>
+UsageError Usage(const char* text, const Values&... values) {
+  return UsageError(FillText(text, {std::string(values)...}));
+}
 
 std::string CodePointName(char32_t cp) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -28,48 +36,27 @@ std::optional<T> ParseWhole(std::string_view text) {
   return value;
 }
 
-int ParsePercent(const std::string& option, const std::string& text, IntRange range) {
+// A whole number within the option's range.
+int ParseInRange(const std::string& option, const std::string& text, IntRange range) {
   std::string_view digits = text;
   const bool negative = digits.starts_with('-');
   if (negative) digits.remove_prefix(1);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-    throw UsageError(option + ": '" + text + "' is not a whole number");
+    throw Usage(msg::kNotWholeNumber, option, text);
   // Too many digits for an int is still a number, just far out of range.
   const auto value = ParseWhole<int>(digits);
   if (!value || !range.Contains(negative ? -*value : *value))
-    throw UsageError(option + ": " + text + " is out of range " + std::to_string(range.min) + ".." +
-                     std::to_string(range.max));
+    throw Usage(msg::kOutOfRange, option, text, std::to_string(range.min), std::to_string(range.max));
   return negative ? -*value : *value;
 }
 
-Coverage ParseCoverage(const std::string& text) {
-  if (text == "design") return Coverage::kDesign;
-  if (text == "grey") return Coverage::kGrey;
-  throw UsageError("--coverage: unknown table '" + text + "' (grey or design)");
+// The value one of the option's words stands for. The error names the option in full, however
+// it was typed: it lists that option's words.
+int ParseWord(const OptionSpec& spec, const std::string& text) {
+  for (const OptionWord& word : spec.words)
+    if (word.word == text) return word.value;
+  throw Usage(msg::kUnknownWord, spec.longName, spec.wordsAre, text, WordList(spec));
 }
-
-Match ParseMatch(const std::string& text) {
-  if (text == "tone") return Match::kTone;
-  if (text == "shape") return Match::kShape;
-  throw UsageError("--match: unknown choice '" + text + "' (tone or shape)");
-}
-
-OutputFormat ParseFormat(const std::string& text) {
-  if (text == "text") return OutputFormat::kText;
-  if (text == "cp1252") return OutputFormat::kCp1252;
-  if (text == "ansi") return OutputFormat::kAnsi;
-  if (text == "html") return OutputFormat::kHtml;
-  if (text == "png") return OutputFormat::kPng;
-  if (text == "svg") return OutputFormat::kSvg;
-  throw UsageError("--format: unknown format '" + text + "' (text, cp1252, ansi, html, png or svg)");
-}
-
-// A bound on the output: a picture has at most this many pixels a side, and so the text at
-// most this many characters a line or lines.
-constexpr IntRange kOutputSizeRange{1, 1 << 16};
-
-// Cores a run may use: the work splits in two at most.
-constexpr IntRange kThreadsRange{1, 2};
 
 // The shape of a character cell, height over width: from a tenth to ten times as high as wide.
 constexpr double kMinCellAspect = 0.1;
@@ -82,18 +69,10 @@ std::optional<double> ParseCellAspect(const std::string& option, const std::stri
   double value = 0;
   const bool plain = !text.empty() && text.find_first_not_of("0123456789.") == std::string::npos;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  if (!plain || ec != std::errc() || end != text.data() + text.size())
-    throw UsageError(option + ": '" + text + "' is not a number or 'font'");
-  if (value < kMinCellAspect || value > kMaxCellAspect)
-    throw UsageError(option + ": " + text + " is out of range 0.1..10");
+  if (!plain || ec != std::errc() || end != text.data() + text.size()) throw Usage(msg::kNotNumberOrFont, option, text);
+  if (value < kMinCellAspect || value > kMaxCellAspect) throw Usage(msg::kOutOfRange, option, text, "0.1", "10");
   return value;
 }
-
-// The options, for suggestions; the short forms are -o, -f, -q and -h.
-constexpr std::string_view kLongOptions[] = {
-    "--output",   "--format", "--width", "--height",    "--cell-aspect", "--hshrink", "--vshrink", "--invert",
-    "--contrast", "--chars",  "--seed",  "--table",     "--help",        "--version", "--threads", "--no-autorotate",
-    "--coverage", "--dither", "--font",  "--font-size", "--scale",       "--match",   "--quiet"};
 
 // Edits (insertions, deletions, substitutions, swaps of neighbours) from one text to the other.
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -116,27 +95,29 @@ std::string NearestOption(std::string name) {
   if (name.size() < 3) return "";
   std::string_view prefixed;
   int prefixes = 0;
-  for (std::string_view known : kLongOptions)
-    if (known.starts_with(name)) prefixed = known, ++prefixes;
+  for (const OptionSpec& known : Options())
+    if (known.longName.starts_with(name)) prefixed = known.longName, ++prefixes;
   if (prefixes == 1) return std::string(prefixed);
   std::string_view best;
   std::size_t bestDistance = std::max<std::size_t>(1, std::min<std::size_t>(3, (name.size() - 2) / 3)) + 1;
-  for (std::string_view known : kLongOptions)
-    if (const std::size_t d = EditDistance(name, known); d < bestDistance) best = known, bestDistance = d;
+  for (const OptionSpec& known : Options())
+    if (const std::size_t d = EditDistance(name, known.longName); d < bestDistance)
+      best = known.longName, bestDistance = d;
   return std::string(best);
 }
 
 UsageError UnknownOption(const std::string& arg, const std::string& name) {
   const std::string nearest = NearestOption(arg.starts_with("--") ? name : arg);
-  return UsageError("unknown option '" + arg + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)"));
+  if (nearest.empty()) return Usage(msg::kUnknownOption, arg);
+  return Usage(msg::kUnknownOptionNear, arg, nearest);
 }
 
-std::string ParseChars(const std::string& utf8) {
+std::string ParseChars(const std::string& option, const std::string& utf8) {
   std::string bytes;
   char32_t bad = 0;
   if (!Utf8ToCp1252(utf8, bytes, bad)) {
-    if (bad == 0xFFFD) throw UsageError("--chars: the text is not valid UTF-8");
-    throw UsageError("--chars: " + CodePointName(bad) + " is not a Windows-1252 character");
+    if (bad == 0xFFFD) throw Usage(msg::kCharsNotUtf8, option);
+    throw Usage(msg::kCharNotCp1252, option, CodePointName(bad));
   }
   return bytes;
 }
@@ -152,11 +133,121 @@ std::string ExtensionList() {
   return list;
 }
 
+// What the command line has said so far, and what it says of itself once it is read.
+struct Reading {
+  CliOptions o;
+  bool cellAspectGiven = false;
+};
+
+// One option with its value (empty for a switch) into what the command line says.
+void Take(Reading& r, const OptionSpec& spec, const std::string& name, const std::string& value) {
+  CliOptions& o = r.o;
+  switch (spec.id) {
+    case OptionId::kOutput:
+      o.output = value;
+      if (o.output.empty()) throw Usage(msg::kNameEmpty, name, "file");
+      break;
+    case OptionId::kFormat:
+      o.format = OutputFormat(ParseWord(spec, value));
+      break;
+    case OptionId::kScale:
+      o.scale = ParseInRange(name, value, spec.range);
+      break;
+    case OptionId::kWidth:
+      o.size.columns = ParseInRange(name, value, spec.range);
+      break;
+    case OptionId::kHeight:
+      o.size.rows = ParseInRange(name, value, spec.range);
+      break;
+    case OptionId::kCellAspect:
+      o.size.cellAspect = ParseCellAspect(name, value);
+      r.cellAspectGiven = true;
+      break;
+    case OptionId::kHorizontalShrink:
+      o.values.horizontalShrink = ParseInRange(name, value, spec.range);
+      o.size.horizontalGiven = true;
+      break;
+    case OptionId::kVerticalShrink:
+      o.values.verticalShrink = ParseInRange(name, value, spec.range);
+      o.size.verticalGiven = true;
+      break;
+    case OptionId::kContrast:
+      o.values.contrast = ParseInRange(name, value, spec.range);
+      break;
+    case OptionId::kInvert:
+      o.values.invert = true;
+      break;
+    case OptionId::kNoAutorotate:
+      o.autorotate = false;
+      break;
+    case OptionId::kCoverage:
+      o.values.coverage = Coverage(ParseWord(spec, value));
+      break;
+    case OptionId::kDither:
+      o.values.dither = true;
+      break;
+    case OptionId::kMatch:
+      o.values.match = Match(ParseWord(spec, value));
+      break;
+    case OptionId::kChars:
+      o.values.availableCharacters = ParseChars(name, value);
+      break;
+    case OptionId::kFont:
+      o.fontFamily = value;
+      if (o.fontFamily.empty()) throw Usage(msg::kNameEmpty, name, "font");
+      break;
+    case OptionId::kFontSize:
+      o.fontSize = ParseInRange(name, value, spec.range);
+      break;
+    case OptionId::kSeed:
+      o.seed = ParseWhole<std::uint64_t>(value);
+      if (!o.seed)
+        throw Usage(msg::kSeedNotWholeNumber, name, value, std::to_string(std::numeric_limits<std::uint64_t>::max()));
+      break;
+    case OptionId::kThreads:
+      o.threads = ParseInRange(name, value, spec.range);
+      break;
+    case OptionId::kTable:
+      o.table = true;
+      break;
+    case OptionId::kQuiet:
+      o.quiet = true;
+      break;
+    case OptionId::kHelp:
+      o.help = true;
+      break;
+    case OptionId::kVersion:
+      o.version = true;
+      break;
+  }
+}
+
+// What the options say of each other and of the picture, once all are read.
+void CheckTogether(Reading& r, const std::vector<std::string>& operands) {
+  CliOptions& o = r.o;
+  // Text is mostly read in a terminal, whose cells are about twice as high as wide; an image or
+  // a page draws the font's own cells.
+  const bool drawn =
+      o.format == OutputFormat::kPng || o.format == OutputFormat::kSvg || o.format == OutputFormat::kHtml;
+  if (!r.cellAspectGiven && !drawn) o.size.cellAspect = kTerminalCellAspect;
+  if (o.scale && o.format != OutputFormat::kPng) throw Usage(msg::kOnlyForFormat, "--scale", "png");
+  if (o.size.columns && o.size.horizontalGiven) throw Usage(msg::kSideSetTwice, "--width", "--hshrink", "width");
+  if (o.size.rows && o.size.verticalGiven) throw Usage(msg::kSideSetTwice, "--height", "--vshrink", "height");
+  if (o.table) {
+    if (!operands.empty()) throw Usage(msg::kTakesNoPicture, "--table");
+    return;
+  }
+  if (operands.empty()) throw Usage(msg::kNoPicture);
+  if (operands.size() > 1) throw Usage(msg::kOnePictureAtATime, operands[1]);
+  o.picture = operands.front();
+  if (o.picture != kStandardInput && KindOfName(o.picture) == PictureKind::kNone)
+    throw Usage(msg::kNotAPictureName, o.picture, ExtensionList());
+}
+
 }  // namespace
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
-  CliOptions o;
-  bool cellAspectGiven = false;
+  Reading r;
   std::vector<std::string> operands;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -181,175 +272,39 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       name = arg.substr(0, 2);
       attached = arg.substr(2);
     }
-    auto value = [&]() -> std::string {
-      if (attached) return *attached;
-      if (i + 1 >= args.size()) throw UsageError(name + ": a value is missing");
-      return args[++i];
-    };
-    auto flag = [&]() {
+    const OptionSpec* spec = FindOption(name);
+    if (!spec) throw UnknownOption(arg, name);
+    std::string value;
+    if (spec->argument.empty()) {
       // "-height" is a long option with a dash lost, not -h with a value.
       if (attached && !name.starts_with("--")) throw UnknownOption(arg, name);
-      if (attached) throw UsageError(name + ": takes no value");
-    };
-    if (name == "-o" || name == "--output") {
-      o.output = value();
-      if (o.output.empty()) throw UsageError(name + ": the file name is empty");
-    } else if (name == "-f" || name == "--format") {
-      o.format = ParseFormat(value());
-    } else if (name == "--hshrink") {
-      o.values.horizontalShrink = ParsePercent(name, value(), kShrinkRange);
-      o.size.horizontalGiven = true;
-    } else if (name == "--vshrink") {
-      o.values.verticalShrink = ParsePercent(name, value(), kShrinkRange);
-      o.size.verticalGiven = true;
-    } else if (name == "--width") {
-      o.size.columns = ParsePercent(name, value(), kOutputSizeRange);
-    } else if (name == "--height") {
-      o.size.rows = ParsePercent(name, value(), kOutputSizeRange);
-    } else if (name == "--cell-aspect") {
-      o.size.cellAspect = ParseCellAspect(name, value());
-      cellAspectGiven = true;
-    } else if (name == "--invert") {
-      flag();
-      o.values.invert = true;
-    } else if (name == "--no-autorotate") {
-      flag();
-      o.autorotate = false;
-    } else if (name == "--coverage") {
-      o.values.coverage = ParseCoverage(value());
-    } else if (name == "--match") {
-      o.values.match = ParseMatch(value());
-    } else if (name == "--dither") {
-      flag();
-      o.values.dither = true;
-    } else if (name == "--contrast") {
-      o.values.contrast = ParsePercent(name, value(), kContrastRange);
-    } else if (name == "--chars") {
-      o.values.availableCharacters = ParseChars(value());
-    } else if (name == "--seed") {
-      const std::string text = value();
-      const auto seed = ParseWhole<std::uint64_t>(text);
-      if (!seed) throw UsageError("--seed: '" + text + "' is not a whole number from 0 to 18446744073709551615");
-      o.seed = *seed;
-    } else if (name == "--font") {
-      o.fontFamily = value();
-      if (o.fontFamily.empty()) throw UsageError("--font: the font name is empty");
-    } else if (name == "--font-size") {
-      o.fontSize = ParsePercent(name, value(), kCharHeightRange);
-    } else if (name == "--threads") {
-      o.threads = ParsePercent(name, value(), kThreadsRange);
-    } else if (name == "--scale") {
-      o.scale = ParsePercent(name, value(), {1, kMaxPngScale});
-    } else if (name == "-q" || name == "--quiet") {
-      flag();
-      o.quiet = true;
-    } else if (name == "--table") {
-      flag();
-      o.table = true;
-    } else if (name == "-h" || name == "--help") {
-      flag();
-      o.help = true;
-    } else if (name == "--version") {
-      flag();
-      o.version = true;
+      if (attached) throw Usage(msg::kTakesNoValue, name);
+    } else if (attached) {
+      value = *attached;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
     } else {
-      throw UnknownOption(arg, name);
+      throw Usage(msg::kValueMissing, name);
     }
+    Take(r, *spec, name, value);
   }
-  if (o.help || o.version) return o;
-  // Text is mostly read in a terminal, whose cells are about twice as high as wide; an image or
-  // a page draws the font's own cells.
-  const bool drawn =
-      o.format == OutputFormat::kPng || o.format == OutputFormat::kSvg || o.format == OutputFormat::kHtml;
-  if (!cellAspectGiven && !drawn) o.size.cellAspect = kTerminalCellAspect;
-  if (o.scale && o.format != OutputFormat::kPng) throw UsageError("--scale is for -f png only");
-  if (o.size.columns && o.size.horizontalGiven)
-    throw UsageError("--width and --hshrink both set the width: give one of them");
-  if (o.size.rows && o.size.verticalGiven)
-    throw UsageError("--height and --vshrink both set the height: give one of them");
-  if (o.table) {
-    if (!operands.empty()) throw UsageError("--table takes no picture");
-    return o;
-  }
-  if (operands.empty()) throw UsageError("no picture given");
-  if (operands.size() > 1) throw UsageError("one picture at a time ('" + operands[1] + "' is one too many)");
-  o.picture = operands.front();
-  if (o.picture != kStandardInput && KindOfName(o.picture) == PictureKind::kNone)
-    throw UsageError("'" + o.picture + "' is not a picture this program reads (the name must end in " +
-                     ExtensionList() + "; - reads standard input)");
-  return o;
+  if (!r.o.help && !r.o.version) CheckTogether(r, operands);
+  return r.o;
 }
 
 std::string UsageText() {
-  return "Usage: glyphweave-cli [OPTIONS] PICTURE\n"
-         "       glyphweave-cli --table [--chars TEXT] [--coverage TABLE]\n"
-         "                      [--font NAME] [--font-size PX]\n"
-         "Turns a BMP, JPEG, PNG or WebP picture into text art, one character per pixel\n"
-         "of the picture as shrunk. PICTURE - reads the picture from standard input, its\n"
-         "kind told by its first bytes. Transparent parts of a PNG or WebP picture are\n"
-         "put onto white. A JPEG is turned upright as its EXIF orientation says (a\n"
-         "phone's photo taken standing).\n"
-         "\n"
-         "  -o, --output FILE     write to FILE instead of standard output\n"
-         "  -f, --format FORMAT   text (default): UTF-8, LF after every line\n"
-         "                        cp1252: Windows-1252, CR LF after every line\n"
-         "                        ansi: UTF-8 with 24-bit terminal colours\n"
-         "                        html: a standalone HTML page in colour\n"
-         "                        png: an image of the text as the window draws it,\n"
-         "                        in colour\n"
-         "                        svg: a vector picture of the same, in the same font\n"
-         "      --scale N         png: each pixel N x N, 1..16 (default 1)\n"
-         "      --width COLS      exactly COLS characters a line; the number of lines\n"
-         "                        keeps the picture's proportions. A picture narrower\n"
-         "                        than COLS pixels is not enlarged: it keeps one\n"
-         "                        character per pixel\n"
-         "      --height ROWS     exactly ROWS lines, likewise (both: each sets its own\n"
-         "                        side); a picture of fewer rows is not enlarged\n"
-         "      --cell-aspect R   a character cell's height over its width, for\n"
-         "                        keeping the proportions; 'font': the cells of the\n"
-         "                        --font as the window draws them (1.75 for its own,\n"
-         "                        8 x 14 pixels). Default: 2, a terminal's, for\n"
-         "                        text; 'font' for html, png and svg\n"
-         "      --hshrink P       horizontal shrink ratio, whole percent 1..100\n"
-         "                        (default 100)\n"
-         "      --vshrink P       vertical shrink ratio, whole percent 1..100\n"
-         "                        (default 100)\n"
-         "      --contrast P      increase grey-level contrast by P percent, 0..100\n"
-         "                        (default 0)\n"
-         "      --invert          light text on a dark background: the character for\n"
-         "                        grey g is the one for 255 - g (colours stay as they\n"
-         "                        are); html, png and svg are drawn on black\n"
-         "      --no-autorotate   convert a JPEG as it is stored, ignoring its EXIF\n"
-         "                        orientation\n"
-         "      --coverage TABLE  how the characters' brightness is measured:\n"
-         "                        design (default), black pixels of the whole text\n"
-         "                        drawn at once; grey, each character alone,\n"
-         "                        anti-aliased, over its whole cell (finer tones)\n"
-         "      --dither          spread each pixel's error between its grey level and\n"
-         "                        its character's brightness to its neighbours\n"
-         "                        (Floyd-Steinberg)\n"
-         "      --match HOW       tone (default): each character by its ink alone;\n"
-         "                        shape: by the shape of the picture under it too,\n"
-         "                        its lines and edges followed, where a character\n"
-         "                        covers at least a glyph's pixels of the picture\n"
-         "      --chars TEXT      the available characters (each must exist in\n"
-         "                        Windows-1252); default: the 97 characters of the\n"
-         "                        options window\n"
-         "      --font NAME       measure the characters in the installed fixed-pitch\n"
-         "                        font NAME (default: Liberation Mono, the window's)\n"
-         "      --font-size PX    ... at a character height of PX pixels, 6..48\n"
-         "                        (default 11)\n"
-         "      --seed N          seed of the random choice among equally near\n"
-         "                        characters (default: from the clock)\n"
-         "      --threads N       use N cores (1 or 2; default: 2 where the machine\n"
-         "                        has them)\n"
-         "      --table           print the character table (of the chosen --coverage)\n"
-         "                        instead of converting\n"
-         "  -q, --quiet           show no progress bar (one is shown on standard\n"
-         "                        error, when it is a terminal, for runs longer\n"
-         "                        than half a second)\n"
-         "  -h, --help            show this help\n"
-         "      --version         show the version\n"
+  std::string text =
+      "Usage: glyphweave-cli [OPTIONS] PICTURE\n"
+      "       glyphweave-cli --table [--chars TEXT] [--coverage TABLE]\n"
+      "                      [--font NAME] [--font-size PX]\n"
+      "Turns a BMP, JPEG, PNG or WebP picture into text art, one character per pixel\n"
+      "of the picture as shrunk. PICTURE - reads the picture from standard input, its\n"
+      "kind told by its first bytes. Transparent parts of a PNG or WebP picture are\n"
+      "put onto white. A JPEG is turned upright as its EXIF orientation says (a\n"
+      "phone's photo taken standing).\n"
+      "\n";
+  for (const OptionSpec& option : Options()) text += HelpLines(option);
+  return text +
          "\n"
          "Without --width, --height, --hshrink or --vshrink, output to a terminal fits\n"
          "the whole picture on the screen, width and height; output to a file or a pipe\n"

@@ -20,10 +20,9 @@ constexpr int kUsage = 2;
 // for; a picture cannot come from one.
 void UseTerminals(gw::cli::CliOptions& o) {
   using namespace gw::cli;
-  if (o.picture == kStandardInput && StandardInputIsTerminal())
-    throw UsageError("standard input is a terminal: pipe a picture into '-' or name a file");
+  if (o.picture == kStandardInput && StandardInputIsTerminal()) throw UsageError(gw::msg::kStandardInputIsTerminal);
   if (o.format == OutputFormat::kPng && o.output.empty() && StandardOutputIsTerminal())
-    throw UsageError("a PNG image cannot be shown in a terminal: write it to a file with -o FILE");
+    throw UsageError(gw::msg::kPngToTerminal);
   const bool sized = o.size.Bounds() || o.size.horizontalGiven || o.size.verticalGiven;
   if (!o.table && !sized && o.output.empty() && StandardOutputIsTerminal()) {
     o.size.columns = TerminalColumns();
@@ -44,7 +43,7 @@ int main(int argc, char** argv) {
   } catch (const gw::cli::UsageError& e) {
     // The reason alone, where it is seen, and where to read more: the whole usage text would
     // bury it.
-    std::cerr << "glyphweave-cli: " << e.what() << "\nTry 'glyphweave-cli --help' for more information.\n";
+    std::cerr << "glyphweave-cli: " << e.what() << '\n' << gw::FillText(gw::msg::kTryHelp, {"glyphweave-cli"}) << '\n';
     return kUsage;
   }
   if (options.help) {

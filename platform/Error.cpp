@@ -27,6 +27,8 @@ std::string Format(const char* fmt, std::initializer_list<std::string> args) {
 
 }  // namespace
 
+std::string FillText(const char* text, std::initializer_list<std::string> values) { return Format(text, values); }
+
 std::string SystemText(int errnum) { return std::strerror(errnum); }
 
 Error CannotOpenFile(const std::string& path, int errnum) {

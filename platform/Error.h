@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -75,10 +76,44 @@ inline constexpr const char* kJpegBufferTooLarge =
 inline constexpr const char* kDecoderWarning = "warning: %s";
 inline constexpr const char* kReadByContent = "note: \"%s\" holds a %s picture, not a %s one; it is read as %s";
 inline constexpr const char* kProportionalFont = "The font \"%s\" is not fixed-pitch: its characters would not line up";
+// A command line that cannot be used, told in one line without the program's name; the first %s
+// of most is the option as it was typed. The window and the tool share those that both can meet.
+inline constexpr const char* kUnknownOption = "unknown option '%s'";
+inline constexpr const char* kUnknownOptionNear = "unknown option '%s' (did you mean '%s'?)";
+inline constexpr const char* kValueMissing = "%s: a value is missing";
+inline constexpr const char* kQtValueMissing = "option '%s' needs a value";
+inline constexpr const char* kTakesNoValue = "%s: takes no value";
+inline constexpr const char* kNotWholeNumber = "%s: '%s' is not a whole number";
+// The option, the value as typed, the range's least and greatest.
+inline constexpr const char* kOutOfRange = "%s: %s is out of range %s..%s";
+inline constexpr const char* kSeedNotWholeNumber = "%s: '%s' is not a whole number from 0 to %s";
+inline constexpr const char* kNotNumberOrFont = "%s: '%s' is not a number or 'font'";
+// The option, what its words are ("format", "table"), the value as typed, the words it takes.
+inline constexpr const char* kUnknownWord = "%s: unknown %s '%s' (%s)";
+inline constexpr const char* kNameEmpty = "%s: the %s name is empty";
+inline constexpr const char* kCharsNotUtf8 = "%s: the text is not valid UTF-8";
+inline constexpr const char* kCharNotCp1252 = "%s: %s is not a Windows-1252 character";
+inline constexpr const char* kOnlyForFormat = "%s is for -f %s only";
+inline constexpr const char* kSideSetTwice = "%s and %s both set the %s: give one of them";
+inline constexpr const char* kTakesNoPicture = "%s takes no picture";
+inline constexpr const char* kNoPicture = "no picture given";
+inline constexpr const char* kOnePictureAtATime = "one picture at a time ('%s' is one too many)";
+inline constexpr const char* kNotAPictureName =
+    "'%s' is not a picture this program reads (the name must end in %s; - reads standard input)";
+inline constexpr const char* kStandardInputIsTerminal =
+    "standard input is a terminal: pipe a picture into '-' or name a file";
+inline constexpr const char* kPngToTerminal =
+    "a PNG image cannot be shown in a terminal: write it to a file with -o FILE";
+// The line under a usage error, with the program's name.
+inline constexpr const char* kTryHelp = "Try '%s --help' for more information.";
 }  // namespace msg
 
 // The system's description of an error number, as the user sees it after a file name.
 std::string SystemText(int errnum);
+
+// One of the table's texts with its placeholders filled, in order; for the texts that have no
+// builder of their own below.
+std::string FillText(const char* text, std::initializer_list<std::string> values);
 
 // Builders for the messages with placeholders.
 Error CannotOpenFile(const std::string& path, int errnum);

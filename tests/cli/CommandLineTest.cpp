@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/OptionTable.h"
 #include "convert/CharTable.h"
 #include "convert/Settings.h"
 #include "platform/Cp1252.h"
@@ -174,14 +175,13 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out.starts_with("Usage: glyphweave-cli [OPTIONS] PICTURE\n")) << r.out;
     EXPECT_EQ(r.err, "");
-    // Every option is listed at the start of its own line, where a reader looks for it.
-    for (const char* option :
-         {"--output",  "--format",   "--width",     "--height",        "--cell-aspect", "--hshrink",
-          "--vshrink", "--contrast", "--invert",    "--no-autorotate", "--coverage",    "--dither",
-          "--chars",   "--font",     "--font-size", "--seed",          "--threads",     "--scale",
-          "--table",   "--help",     "--version",   "--match"}) {
-      const std::regex line(std::string("\n  (-[a-z], |    )") + option + "[ \n]");
-      EXPECT_TRUE(std::regex_search(r.out, line)) << option;
+    // Every option of the table is listed at the start of its own line, where a reader looks
+    // for it, with its argument and help beside it.
+    for (const cli::OptionSpec& option : cli::Options()) {
+      const std::string shortName = option.shortName ? std::string{'-', option.shortName, ','} : "   ";
+      const std::string argument = option.argument.empty() ? "" : " " + std::string(option.argument);
+      const std::regex line("\n  " + shortName + " " + std::string(option.longName) + argument + "  +[a-z.(]");
+      EXPECT_TRUE(std::regex_search(r.out, line)) << option.longName;
     }
     // Read in an 80-column terminal, no line wraps.
     std::istringstream lines(r.out);

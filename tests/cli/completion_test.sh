@@ -17,7 +17,7 @@ expect() {  # expect WORDS... -- REPLY: completing the last word after WORDS giv
     fails=1
   fi
 }
-expect glyphweave-cli --coverage "" -- design grey
+expect glyphweave-cli --coverage "" -- grey design
 expect glyphweave-cli --coverage g -- grey
 expect glyphweave-cli --cell-aspect "" -- font
 expect glyphweave-cli --match "" -- tone shape

@@ -108,7 +108,7 @@ const TextPane::Masks& TextPane::MasksFor(double scale) {
   if (scale == 1.0) return masks_;
   if (scale != scaledFor_) {
     scaledFor_ = scale;
-    std::array<GlyphCoverage, 256> glyphs;
+    std::array<GlyphBitmap, 256> glyphs;
     try {
       glyphs = ScaledGlyphs(*font_, scale);
     } catch (const Error&) {
@@ -126,13 +126,13 @@ const TextPane::Masks& TextPane::MasksFor(double scale) {
       return scaledMasks_;
     }
     for (std::size_t b = 0; b < glyphs.size(); ++b) {
-      const GlyphCoverage& g = glyphs[b];
+      const GlyphBitmap& g = glyphs[b];
       Mask& m = scaledMasks_[b];
       m.left = g.left;
       m.top = g.top;
       m.alpha = QImage(g.width, g.rows, QImage::Format_Alpha8);
       for (int y = 0; y < g.rows; ++y)
-        std::copy_n(g.alpha.data() + std::size_t(y) * g.width, g.width, m.alpha.scanLine(y));
+        std::copy_n(g.cover.data() + std::size_t(y) * g.width, g.width, m.alpha.scanLine(y));
     }
   }
   return scaledMasks_;

@@ -26,7 +26,7 @@ ArtRaster::ArtRaster(const GlyphRasteriser& font, std::int64_t columns, std::int
   // its top to the lowest below; rows above the next line's reach can go.
   for (int b = 0; b < 256; ++b) {
     if (!font.HasGlyph(std::uint8_t(b))) continue;
-    const GlyphMask& g = font.Glyph(std::uint8_t(b));
+    const GlyphBitmap& g = font.Glyph(std::uint8_t(b));
     if (g.rows == 0 || g.width == 0) continue;
     reachUp_ = std::min(reachUp_, font.Ascent() - g.top);
     reachDown_ = std::max(reachDown_, font.Ascent() - g.top + g.rows);
@@ -37,10 +37,10 @@ ArtRaster::ArtRaster(const GlyphRasteriser& font, std::int64_t columns, std::int
 
 const std::vector<ArtRaster::Run>& ArtRaster::RunsOf(std::uint8_t byte) {
   if (prepared_[byte]) return runs_[byte];
-  const GlyphMask& g = font_.Glyph(byte);
+  const GlyphBitmap& g = font_.Glyph(byte);
   std::vector<Run>& runs = runs_[byte];
   for (int gy = 0; gy < g.rows; ++gy) {
-    const std::uint8_t* ink = g.ink.data() + std::size_t(gy) * std::size_t(g.width);
+    const std::uint8_t* ink = g.cover.data() + std::size_t(gy) * std::size_t(g.width);
     for (int gx = 0; gx < g.width;) {
       if (!ink[gx]) {
         ++gx;

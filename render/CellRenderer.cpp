@@ -22,20 +22,22 @@ struct Pixel;
 template <>
 struct Pixel<PixelLayout::kXrgb32> {
   static constexpr int kBytes = 4;
-  static void Set(std::uint8_t* p, Rgb c) {
-    *reinterpret_cast<std::uint32_t*>(p) = 0xFF000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b;
-  }
+  using Value = std::uint32_t;
+  static Value Pack(Rgb c) { return 0xFF000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | c.b; }
+  static void Put(std::uint8_t* p, Value v) { *reinterpret_cast<std::uint32_t*>(p) = v; }
   static void Blend(std::uint8_t* p, Rgb c, int alpha) {
     const std::uint32_t under = *reinterpret_cast<const std::uint32_t*>(p);
-    Set(p, Rgb{Mix(int(under >> 16 & 255), c.r, alpha), Mix(int(under >> 8 & 255), c.g, alpha),
-               Mix(int(under & 255), c.b, alpha)});
+    Put(p, Pack(Rgb{Mix(int(under >> 16 & 255), c.r, alpha), Mix(int(under >> 8 & 255), c.g, alpha),
+                    Mix(int(under & 255), c.b, alpha)}));
   }
 };
 
 template <>
 struct Pixel<PixelLayout::kRgb24> {
   static constexpr int kBytes = 3;
-  static void Set(std::uint8_t* p, Rgb c) {
+  using Value = Rgb;
+  static Value Pack(Rgb c) { return c; }
+  static void Put(std::uint8_t* p, Value c) {
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
@@ -49,9 +51,10 @@ struct Pixel<PixelLayout::kRgb24> {
 
 template <PixelLayout L>
 void Fill(const PixelTarget& target, const PixelRect& area, Rgb colour) {
+  const typename Pixel<L>::Value value = Pixel<L>::Pack(colour);
   for (int y = area.top; y < area.bottom; ++y) {
     std::uint8_t* p = target.rows[y] + std::ptrdiff_t(area.left) * Pixel<L>::kBytes;
-    for (int x = area.left; x < area.right; ++x, p += Pixel<L>::kBytes) Pixel<L>::Set(p, colour);
+    for (int x = area.left; x < area.right; ++x, p += Pixel<L>::kBytes) Pixel<L>::Put(p, value);
   }
 }
 
@@ -59,6 +62,7 @@ template <PixelLayout L>
 void DrawGlyph(const PixelTarget& target, const PixelRect& area, const CellGlyphs& glyphs, const CellGlyphs::Glyph& g,
                std::int64_t pen, std::int64_t baseline, Rgb colour) {
   const std::uint8_t* cover = glyphs.Cover();
+  const typename Pixel<L>::Value value = Pixel<L>::Pack(colour);
   for (const CellGlyphs::Run& run : g.runs) {
     const std::int64_t y = baseline + run.dy;
     if (y < area.top || y >= area.bottom) continue;
@@ -67,13 +71,13 @@ void DrawGlyph(const PixelTarget& target, const PixelRect& area, const CellGlyph
     if (x0 >= x1) continue;
     std::uint8_t* p = target.rows[y] + x0 * Pixel<L>::kBytes;
     if (run.cover < 0) {
-      for (std::int64_t x = x0; x < x1; ++x, p += Pixel<L>::kBytes) Pixel<L>::Set(p, colour);
+      for (std::int64_t x = x0; x < x1; ++x, p += Pixel<L>::kBytes) Pixel<L>::Put(p, value);
       continue;
     }
     const std::uint8_t* a = cover + run.cover + (x0 - pen - run.x0);
     for (std::int64_t x = x0; x < x1; ++x, p += Pixel<L>::kBytes, ++a) {
       if (*a == 255)
-        Pixel<L>::Set(p, colour);
+        Pixel<L>::Put(p, value);
       else if (*a)
         Pixel<L>::Blend(p, colour, *a);
     }

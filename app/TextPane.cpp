@@ -55,19 +55,9 @@ void TextPane::SetFont(const GlyphRasteriser& font) {
   advance_ = font.Advance();
   lineHeight_ = font.LineHeight();
   ascent_ = font.Ascent();
-  for (int b = 0; b < 256; ++b) {
-    const GlyphMask& g = font.Glyph(std::uint8_t(b));
-    Mask& m = masks_[std::size_t(b)];
-    m.left = g.left;
-    m.top = g.top;
-    m.alpha = QImage(std::max(g.width, 0), std::max(g.rows, 0), QImage::Format_Alpha8);
-    for (int y = 0; y < g.rows; ++y) {
-      uchar* row = m.alpha.scanLine(y);
-      for (int x = 0; x < g.width; ++x)
-        row[x] = g.ink[std::size_t(y) * std::size_t(g.width) + std::size_t(x)] ? 255 : 0;
-    }
-  }
-  // The zoomed glyphs, the coverage grid and the reduced levels were made from the old masks
+  for (int b = 0; b < 256; ++b) measured_[std::size_t(b)] = font.Glyph(std::uint8_t(b));
+  glyphs_ = CellGlyphs(measured_);
+  // The zoomed glyphs, the coverage grid and the reduced levels were made from the old glyphs
   // and cells.
   scaledFor_ = 0;
   coverNx_ = coverNy_ = 0;

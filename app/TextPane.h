@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "colour/ColorConv.h"
+#include "render/CellRenderer.h"
 #include "text/TextHistory.h"
 #include "text/TextModel.h"
 
@@ -174,23 +175,15 @@ class TextPane : public QAbstractScrollArea {
   std::int64_t VerticalMove(std::int64_t rows);
   void SelectWordAt(std::int64_t position);
   bool HandleMovementKey(QKeyEvent* e);
-  struct Mask {
-    QImage alpha;  // Format_Alpha8
-    int left = 0;
-    int top = 0;
-  };
-  using Masks = std::array<Mask, 256>;
   // The glyphs for `scale` device pixels per unscaled pixel: as measured at 1, else rasterised
   // at that size (and kept until the scale changes), so that letters stay sharp.
-  const Masks& MasksFor(double scale);
-  // The left edge of a cell or the top of a line, in device pixels of the frame.
-  int DeviceX(std::int64_t textX, double scale) const;
-  int DeviceY(std::int64_t rows, double scale) const;
+  const CellGlyphs& GlyphsFor(double scale);
+  // Where the cells in view land in the frame at `scale`.
+  CellGeometry Geometry(double scale) const;
+  // A line as the cell renderer draws it, with its share of the selection [selStart, selEnd).
+  CellLine LineCells(std::int64_t line, std::int64_t selStart, std::int64_t selEnd) const;
   // Paints the lines that cross `area` (device pixels) glyph by glyph at `scale`.
   void PaintGlyphs(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd);
-  void PaintRow(QImage& frame, const QRect& area, const Masks& masks, double scale, std::int64_t line,
-                std::int64_t selStart, std::int64_t selEnd) const;
-  static void DrawGlyph(QImage& frame, const QRect& area, const Mask& m, int x, int baseline, QRgb colour);
 
   TextModel model_;
   // What this pane offers on the clipboard and on the primary selection (indexed by the
@@ -199,13 +192,15 @@ class TextPane : public QAbstractScrollArea {
   bool offering_ = false;
   TextHistory history_;
   const GlyphRasteriser* font_;
-  Masks masks_;
-  Masks scaledMasks_;
+  std::array<GlyphBitmap, 256> measured_;
+  CellGlyphs glyphs_;
+  CellGlyphs scaledGlyphs_;
   double scaledFor_ = 0;
   int advance_ = 8;
   int lineHeight_ = 11;
   int ascent_ = 9;
   QImage frame_;
+  std::vector<std::uint8_t*> frameRows_;  // frame_'s rows, as the cell renderer draws into them
   QBasicTimer blink_;
   QBasicTimer zoomShown_;   // runs while the new zoom is shown in the pane
   QBasicTimer autoScroll_;  // runs while a drag holds the pointer outside the text

@@ -1,6 +1,6 @@
 // The text pane's drawing and scrolling: a frame of the viewport's size in device pixels is
 // filled with only the rows and columns in view, every glyph painted in its character's
-// colour from one alpha mask per character, rasterised at the size it is shown at.
+// colour by the cell renderer, from glyphs rasterised at the size they are shown at.
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,9 +18,28 @@ namespace {
 
 int ClampToInt(std::int64_t v) { return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
-QRgb Blend(QRgb under, QRgb over, int alpha) {
-  auto mix = [alpha](int a, int b) { return (a * (255 - alpha) + b * alpha + 127) / 255; };
-  return qRgb(mix(qRed(under), qRed(over)), mix(qGreen(under), qGreen(over)), mix(qBlue(under), qBlue(over)));
+Rgb RgbOf(const QColor& c) { return Rgb{std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue())}; }
+
+// The measured glyphs enlarged smoothly, for when the face cannot be rasterised at the size.
+std::array<GlyphBitmap, 256> Enlarged(const std::array<GlyphBitmap, 256>& measured, double scale) {
+  std::array<GlyphBitmap, 256> out;
+  for (std::size_t b = 0; b < measured.size(); ++b) {
+    const GlyphBitmap& m = measured[b];
+    GlyphBitmap& g = out[b];
+    g.left = int(std::lround(m.left * scale));
+    g.top = int(std::lround(m.top * scale));
+    if (m.width <= 0 || m.rows <= 0) continue;
+    QImage alpha(m.width, m.rows, QImage::Format_Alpha8);
+    for (int y = 0; y < m.rows; ++y) std::copy_n(m.cover.data() + std::size_t(y) * m.width, m.width, alpha.scanLine(y));
+    const QImage big =
+        alpha.scaled((QSizeF(alpha.size()) * scale).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    g.width = big.width();
+    g.rows = big.height();
+    g.cover.resize(std::size_t(g.width) * std::size_t(g.rows));
+    for (int y = 0; y < g.rows; ++y)
+      std::copy_n(big.constScanLine(y), g.width, g.cover.data() + std::size_t(y) * g.width);
+  }
+  return out;
 }
 
 }  // namespace
@@ -104,120 +123,53 @@ void TextPane::resizeEvent(QResizeEvent* e) {
 
 void TextPane::scrollContentsBy(int, int) { viewport()->update(); }
 
-const TextPane::Masks& TextPane::MasksFor(double scale) {
-  if (scale == 1.0) return masks_;
+const CellGlyphs& TextPane::GlyphsFor(double scale) {
+  if (scale == 1.0) return glyphs_;
   if (scale != scaledFor_) {
     scaledFor_ = scale;
-    std::array<GlyphCoverage, 256> glyphs;
     try {
-      glyphs = ScaledGlyphs(*font_, scale);
+      scaledGlyphs_ = CellGlyphs(ScaledGlyphs(*font_, scale));
     } catch (const Error&) {
       // The face's file went away since the start (a font package replaced it): the measured
       // glyphs, enlarged smoothly, still show the text.
-      for (std::size_t b = 0; b < masks_.size(); ++b) {
-        const Mask& m = masks_[b];
-        Mask& out = scaledMasks_[b];
-        out.left = int(std::lround(m.left * scale));
-        out.top = int(std::lround(m.top * scale));
-        out.alpha = m.alpha.isNull() ? QImage()
-                                     : m.alpha.scaled((QSizeF(m.alpha.size()) * scale).toSize(), Qt::IgnoreAspectRatio,
-                                                      Qt::SmoothTransformation);
-      }
-      return scaledMasks_;
-    }
-    for (std::size_t b = 0; b < glyphs.size(); ++b) {
-      const GlyphCoverage& g = glyphs[b];
-      Mask& m = scaledMasks_[b];
-      m.left = g.left;
-      m.top = g.top;
-      m.alpha = QImage(g.width, g.rows, QImage::Format_Alpha8);
-      for (int y = 0; y < g.rows; ++y)
-        std::copy_n(g.alpha.data() + std::size_t(y) * g.width, g.width, m.alpha.scanLine(y));
+      scaledGlyphs_ = CellGlyphs(Enlarged(measured_, scale));
     }
   }
-  return scaledMasks_;
+  return scaledGlyphs_;
 }
 
-int TextPane::DeviceX(std::int64_t textX, double scale) const {
-  const std::int64_t x = textX - horizontalScrollBar()->value();
-  return scale == 1.0 ? ClampToInt(x) : ClampToInt(std::int64_t(std::floor(double(x) * scale + 0.5)));
+CellGeometry TextPane::Geometry(double scale) const {
+  CellGeometry geometry;
+  geometry.advance = advance_;
+  geometry.lineHeight = lineHeight_;
+  geometry.ascent = ascent_;
+  geometry.scale = scale;
+  geometry.scrollX = horizontalScrollBar()->value();
+  geometry.topLine = verticalScrollBar()->value();
+  return geometry;
 }
 
-int TextPane::DeviceY(std::int64_t rows, double scale) const {
-  const std::int64_t y = rows * lineHeight_;
-  return scale == 1.0 ? ClampToInt(y) : ClampToInt(std::int64_t(std::floor(double(y) * scale + 0.5)));
-}
-
-void TextPane::DrawGlyph(QImage& frame, const QRect& area, const Mask& m, int x, int baseline, QRgb colour) {
-  const int x0 = x + m.left, y0 = baseline - m.top;
-  const int fromY = std::max(area.top(), y0), toY = std::min(area.bottom() + 1, y0 + m.alpha.height());
-  const int fromX = std::max(area.left(), x0), toX = std::min(area.right() + 1, x0 + m.alpha.width());
-  for (int py = fromY; py < toY; ++py) {
-    const uchar* alpha = m.alpha.constScanLine(py - y0);
-    auto* out = reinterpret_cast<QRgb*>(frame.scanLine(py));
-    for (int px = fromX; px < toX; ++px) {
-      const int a = alpha[px - x0];
-      if (a == 255)
-        out[px] = colour;
-      else if (a)
-        out[px] = Blend(out[px], colour, a);
-    }
-  }
-}
-
-void TextPane::PaintRow(QImage& frame, const QRect& area, const Masks& masks, double scale, std::int64_t line,
-                        std::int64_t selStart, std::int64_t selEnd) const {
-  const std::string_view text = model_.LineText(line);
-  const std::uint8_t* colours = model_.LineColours(line);
-  const std::int64_t length = std::int64_t(text.size());
-  const std::int64_t rows = line - verticalScrollBar()->value();
-  const int top = DeviceY(rows, scale), bottom = DeviceY(rows + 1, scale);
-  const int baseline = top + (scale == 1.0 ? ascent_ : int(std::lround(ascent_ * scale)));
-  const QRgb highlight = palette().color(QPalette::Highlight).rgb();
-  const QRgb highlightText = palette().color(QPalette::HighlightedText).rgb();
-
+CellLine TextPane::LineCells(std::int64_t line, std::int64_t selStart, std::int64_t selEnd) const {
+  CellLine cells;
+  cells.text = model_.LineText(line);
+  cells.rgb = model_.LineColours(line);
   // The selected columns of this line; a selected line break shows as one more cell.
+  const auto length = std::int64_t(cells.text.size());
   const std::int64_t start = model_.LineStart(line);
-  const std::int64_t from = std::clamp<std::int64_t>(selStart - start, 0, length + 2);
-  const std::int64_t to = std::clamp<std::int64_t>(selEnd - start, 0, length + 2);
-  const bool breakSelected = to > length && from <= length && line + 1 < model_.LineCount();
-  if (to > from) {
-    const int left = DeviceX(model_.DisplayColumn(line, from) * advance_, scale);
-    const int right =
-        DeviceX((model_.DisplayColumn(line, std::min(to, length)) + (breakSelected ? 1 : 0)) * advance_, scale);
-    const QRect band = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & area;
-    for (int py = band.top(); py <= band.bottom(); ++py)
-      std::fill_n(reinterpret_cast<QRgb*>(frame.scanLine(py)) + band.left(), band.width(), highlight);
-  }
-
-  // One cell to each side of the area, as a glyph's ink may reach into its neighbours.
-  const double cellWidth = advance_ * scale;
-  const std::int64_t scroll = horizontalScrollBar()->value();
-  const std::int64_t firstCell = std::int64_t(std::floor((scroll * scale + area.left()) / cellWidth)) - 1;
-  const std::int64_t endCell = std::int64_t(std::floor((scroll * scale + area.right()) / cellWidth)) + 2;
-  auto draw = [&](std::int64_t column, std::int64_t cell) {
-    const auto byte = std::uint8_t(text[std::size_t(column)]);
-    QRgb colour = column >= from && column < to ? highlightText : qRgb(0, 0, 0);
-    if (colour != highlightText && colours) {
-      const std::uint8_t* c = colours + column * 3;
-      colour = qRgb(c[0], c[1], c[2]);
-    }
-    DrawGlyph(frame, area, masks[byte], DeviceX(cell * advance_, scale), baseline, colour);
-  };
-  model_.ForEachCell(line, firstCell, endCell, draw);
+  cells.selFrom = std::clamp<std::int64_t>(selStart - start, 0, length + 2);
+  cells.selTo = std::clamp<std::int64_t>(selEnd - start, 0, length + 2);
+  cells.breakSelected = cells.selTo > length && cells.selFrom <= length && line + 1 < model_.LineCount();
+  return cells;
 }
 
 void TextPane::PaintGlyphs(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd) {
-  const Masks& masks = MasksFor(scale);
-  for (int py = area.top(); py <= area.bottom(); ++py)
-    std::fill_n(reinterpret_cast<QRgb*>(frame_.scanLine(py)) + area.left(), area.width(), qRgb(255, 255, 255));
-  // A line more on each side: descenders and accents may reach over the line's edges.
-  const double rowHeight = lineHeight_ * scale;
-  const std::int64_t first = verticalScrollBar()->value();
-  const std::int64_t from = std::max<std::int64_t>(first, first + std::int64_t(std::floor(area.top() / rowHeight)) - 1);
-  const std::int64_t to =
-      std::min(model_.LineCount() - 1, first + std::int64_t(std::floor(area.bottom() / rowHeight)) + 1);
-  for (std::int64_t line = from; line <= to; ++line) PaintRow(frame_, area, masks, scale, line, selStart, selEnd);
+  const PixelTarget target{frameRows_.data(), frame_.width(), frame_.height(), PixelLayout::kXrgb32};
+  const PixelRect pixels{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  FillPixels(target, pixels, Rgb{255, 255, 255});
+  const CellColours colours{Rgb{0, 0, 0}, RgbOf(palette().color(QPalette::Highlight)),
+                            RgbOf(palette().color(QPalette::HighlightedText))};
+  DrawCellLines(target, pixels, GlyphsFor(scale), Geometry(scale), colours, 0, model_.LineCount(),
+                [&](std::int64_t line) { return LineCells(line, selStart, selEnd); });
 }
 
 void TextPane::paintEvent(QPaintEvent* e) {
@@ -229,6 +181,9 @@ void TextPane::paintEvent(QPaintEvent* e) {
     frame_ = QImage(size, QImage::Format_RGB32);
     frame_.setDevicePixelRatio(ratio);
   }
+  // Taken afresh each time: a frame that has been shared moves its pixels when next written.
+  frameRows_.resize(std::size_t(frame_.height()));
+  for (int y = 0; y < frame_.height(); ++y) frameRows_[std::size_t(y)] = frame_.scanLine(y);
   const QRect logical = e->rect() & viewport()->rect();
   if (logical.isEmpty()) return;
   const QRect area = QRect(QPoint(int(std::floor(logical.left() * ratio)), int(std::floor(logical.top() * ratio))),
@@ -255,11 +210,12 @@ void TextPane::paintEvent(QPaintEvent* e) {
   if (hasFocus() && caretOn_) {
     const TextPlace caret = model_.PlaceOf(model_.Caret());
     const std::int64_t column = std::min<std::int64_t>(caret.column, model_.LineText(caret.line).size());
-    const std::int64_t rows = caret.line - verticalScrollBar()->value();
-    const int top = DeviceY(rows, scale);
-    const QRect bar = QRect(DeviceX(model_.DisplayColumn(caret.line, column) * advance_, scale), top,
-                            std::max(1, int(std::lround(ratio))), std::max(1, DeviceY(rows + 1, scale) - top)) &
-                      area;
+    const CellGeometry geometry = Geometry(scale);
+    const int top = ClampToInt(geometry.LineTop(caret.line));
+    const QRect bar =
+        QRect(ClampToInt(geometry.DeviceX(model_.DisplayColumn(caret.line, column) * advance_)), top,
+              std::max(1, int(std::lround(ratio))), std::max(1, ClampToInt(geometry.LineTop(caret.line + 1)) - top)) &
+        area;
     for (int py = bar.top(); py <= bar.bottom(); ++py)
       std::fill_n(reinterpret_cast<QRgb*>(frame_.scanLine(py)) + bar.left(), bar.width(), qRgb(0, 0, 0));
   }

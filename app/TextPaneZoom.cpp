@@ -177,12 +177,12 @@ void TextPane::PrepareCoverage() {
   // Each cell is filled evenly with its ink's share of the cell. Ink that a glyph puts beyond
   // its own cell is left out: scaled down, it would smear.
   for (int b = 0; b < 256; ++b) {
-    const Mask& m = masks_[std::size_t(b)];
-    for (int y = 0; y < m.alpha.height(); ++y) {
+    const GlyphBitmap& m = measured_[std::size_t(b)];
+    for (int y = 0; y < m.rows; ++y) {
       const int cy = ascent_ - m.top + y;
       if (cy < 0 || cy >= lineHeight_) continue;
-      const uchar* alpha = m.alpha.constScanLine(y);
-      for (int x = 0; x < m.alpha.width(); ++x) {
+      const std::uint8_t* alpha = m.cover.data() + std::size_t(y) * std::size_t(m.width);
+      for (int x = 0; x < m.width; ++x) {
         const int cx = m.left + x;
         if (cx >= 0 && cx < advance_) cover_[std::size_t(b)] += float(alpha[x] / 255.0);
       }
@@ -219,13 +219,12 @@ void TextPane::PaintZoomed(const QRect& area, double scale, std::int64_t selStar
     cellsOf = line;
     std::fill(cells.begin(), cells.end(), Cell{});
     if (line >= model_.LineCount()) return;
-    const std::string_view text = model_.LineText(line);
-    const std::uint8_t* colours = model_.LineColours(line);
+    const CellLine l = LineCells(line, selStart, selEnd);
+    const std::string_view text = l.text;
+    const std::uint8_t* colours = l.rgb;
     const std::int64_t length = std::int64_t(text.size());
-    const std::int64_t start = model_.LineStart(line);
-    const std::int64_t from = std::clamp<std::int64_t>(selStart - start, 0, length + 2);
-    const std::int64_t to = std::clamp<std::int64_t>(selEnd - start, 0, length + 2);
-    const bool breakSelected = to > length && from <= length && line + 1 < model_.LineCount();
+    const std::int64_t from = l.selFrom, to = l.selTo;
+    const bool breakSelected = l.breakSelected;
     if (to > from) {
       const std::int64_t left = model_.DisplayColumn(line, from);
       const std::int64_t right = model_.DisplayColumn(line, std::min(to, length)) + (breakSelected ? 1 : 0);

@@ -91,12 +91,13 @@ std::vector<std::string> ReadLines(const std::string& path) {
 // The mean ink of a glyph over its cell, as the pane draws it.
 double MeanInk(const gw::GlyphRasteriser& font, std::uint8_t byte) {
   const int cw = font.Advance(), ch = font.LineHeight();
-  const gw::GlyphMask& g = font.Glyph(byte);
+  const gw::GlyphBitmap& g = font.Glyph(byte);
   double sum = 0;
   for (int gy = 0; gy < g.rows; ++gy)
     for (int gx = 0; gx < g.width; ++gx) {
       const int x = g.left + gx, y = font.Ascent() - g.top + gy;
-      if (x >= 0 && x < cw && y >= 0 && y < ch) sum += g.ink[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)];
+      if (x >= 0 && x < cw && y >= 0 && y < ch)
+        sum += g.cover[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)] / 255.0;
     }
   return sum / (cw * ch);
 }
@@ -111,13 +112,13 @@ Image RenderText(const std::vector<std::string>& lines, int columns, const gw::G
   for (char c : palette) darkest = std::max(darkest, MeanInk(font, std::uint8_t(c)));
   for (std::size_t l = 0; l < lines.size(); ++l)
     for (int c = 0; c < columns && c < int(lines[l].size()); ++c) {
-      const gw::GlyphMask& g = font.Glyph(std::uint8_t(lines[l][std::size_t(c)]));
+      const gw::GlyphBitmap& g = font.Glyph(std::uint8_t(lines[l][std::size_t(c)]));
       double sum = 0;
       for (int gy = 0; gy < g.rows; ++gy)
         for (int gx = 0; gx < g.width; ++gx) {
           const int x = g.left + gx, y = font.Ascent() - g.top + gy;
           if (x < 0 || x >= cw || y < 0 || y >= ch) continue;  // one glyph per cell
-          const double v = g.ink[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)];
+          const double v = g.cover[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)] / 255.0;
           ink.at(c * cw + x, int(l) * ch + y) = v;
           sum += v;
         }

@@ -78,7 +78,7 @@ std::vector<std::int64_t> MeasureSmoothInk(std::string_view text, const GlyphRas
   const int cellHeight = font.LineHeight();
   std::vector<std::int64_t> ink(text.size(), 0);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const SmoothGlyph& g = font.Smooth(std::uint8_t(text[i]));
+    const GlyphBitmap& g = font.Smooth(std::uint8_t(text[i]));
     std::int64_t sum = 0;
     for (int gy = 0; gy < g.rows; ++gy) {
       const int y = font.Ascent() - g.top + gy;

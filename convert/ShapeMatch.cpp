@@ -89,13 +89,13 @@ ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
 
     // The glyph as the pane paints it in its cell: ink black on white, clipped to the cell.
     std::fill(drawn.begin(), drawn.end(), std::uint8_t(255));
-    const GlyphMask& g = font.Glyph(byte);
+    const GlyphBitmap& g = font.Glyph(byte);
     for (int gy = 0; gy < g.rows; ++gy) {
       const int y = font.Ascent() - g.top + gy;
       if (y < 0 || y >= grid_.height) continue;
       for (int gx = 0; gx < g.width; ++gx) {
         const int x = g.left + gx;
-        if (x >= 0 && x < grid_.width && g.ink[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)])
+        if (x >= 0 && x < grid_.width && g.cover[std::size_t(gy) * std::size_t(g.width) + std::size_t(gx)])
           drawn[std::size_t(y) * std::size_t(grid_.width) + std::size_t(x)] = 0;
       }
     }

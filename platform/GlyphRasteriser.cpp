@@ -232,10 +232,10 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO;
 
 // The glyphs once more in 256 levels of coverage, at the size already set: the same outlines
 // and hinting target as the monochrome ones, so they sit in the same cells.
-void RenderSmooth(FT_Face face, const std::bitset<256>& bytes, std::array<SmoothGlyph, 256>& out) {
+void RenderSmooth(FT_Face face, const std::bitset<256>& bytes, std::array<GlyphBitmap, 256>& out) {
   for (int b = 0; b < 256; ++b) {
     if (!bytes[std::size_t(b)]) continue;
-    SmoothGlyph& g = out[std::size_t(b)];
+    GlyphBitmap& g = out[std::size_t(b)];
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(Cp1252ToUnicode(std::uint8_t(b))));
     if (FT_Load_Glyph(face, index, kLoadFlags) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) continue;
     const FT_GlyphSlot slot = face->glyph;
@@ -341,7 +341,7 @@ GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixels
   // so leaving some out changes none of the rest.
   for (int b = 0; b < 256; ++b) {
     if (!rasterised_[std::size_t(b)]) continue;
-    GlyphMask& g = glyphs_[b];
+    GlyphBitmap& g = glyphs_[b];
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(Cp1252ToUnicode(std::uint8_t(b))));
     if (FT_Load_Glyph(face, index, kLoadFlags) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) continue;
     const FT_GlyphSlot slot = face->glyph;
@@ -350,16 +350,17 @@ GlyphRasteriser::GlyphRasteriser(Selection selection, int charHeight, int pixels
     g.top = slot->bitmap_top;
     g.width = int(bm.width);
     g.rows = int(bm.rows);
-    g.ink.assign(std::size_t(g.width) * std::size_t(g.rows), 0);
+    g.cover.assign(std::size_t(g.width) * std::size_t(g.rows), 0);
     for (int y = 0; y < g.rows; ++y) {
       const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
-      for (int x = 0; x < g.width; ++x) g.ink[std::size_t(y) * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+      for (int x = 0; x < g.width; ++x)
+        g.cover[std::size_t(y) * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
     }
   }
   if (smoothed_) RenderSmooth(face, rasterised_, smooth_);
 }
 
-const SmoothGlyph& GlyphRasteriser::Smooth(std::uint8_t byte) const {
+const GlyphBitmap& GlyphRasteriser::Smooth(std::uint8_t byte) const {
   if (!smoothed_ || !rasterised_[byte])
     throw std::logic_error("the smooth glyph of byte " + std::to_string(byte) + " was not rendered");
   return smooth_[byte];
@@ -371,7 +372,7 @@ std::string GlyphRasteriser::PreferredFace() const {
   return preferred_ == kPreferredFamily ? preferred_ + " " + kPreferredVersion : preferred_;
 }
 
-const GlyphMask& GlyphRasteriser::Glyph(std::uint8_t byte) const {
+const GlyphBitmap& GlyphRasteriser::Glyph(std::uint8_t byte) const {
   if (!rasterised_[byte]) throw std::logic_error("the glyph of byte " + std::to_string(byte) + " was not rasterised");
   return glyphs_[byte];
 }
@@ -386,14 +387,15 @@ void GlyphRasteriser::DrawText(InkCanvas& canvas, int x, int y, std::string_view
   const int baseline = y + ascent_;
   long long pen = x;
   for (char c : text) {
-    const GlyphMask& g = Glyph(std::uint8_t(c));
+    const GlyphBitmap& g = Glyph(std::uint8_t(c));
     for (int gy = 0; gy < g.rows; ++gy) {
       const int cy = baseline - g.top + gy;
       if (cy < 0 || cy >= canvas.height) continue;
       for (int gx = 0; gx < g.width; ++gx) {
         const long long cx = pen + g.left + gx;
         if (cx < 0 || cx >= canvas.width) continue;
-        if (g.ink[std::size_t(gy) * g.width + gx]) canvas.pixels[std::size_t(cy) * canvas.width + std::size_t(cx)] = 1;
+        if (g.cover[std::size_t(gy) * g.width + gx])
+          canvas.pixels[std::size_t(cy) * canvas.width + std::size_t(cx)] = 1;
       }
     }
     pen += advance_;

@@ -13,19 +13,11 @@
 
 namespace gw {
 
-// One glyph's ink, relative to the pen position on the baseline.
-struct GlyphMask {
+// One glyph's ink, relative to the pen position on the baseline: monochrome (every pixel 0 or
+// 255) or anti-aliased, at the measured size or at another.
+struct GlyphBitmap {
   int left = 0;  // first column, from the pen position
   int top = 0;   // first row, above the baseline (positive = up)
-  int width = 0;
-  int rows = 0;
-  std::vector<std::uint8_t> ink;  // rows x width, 1 = ink, 0 = paper
-};
-
-// One glyph rendered anti-aliased, relative to the pen position on the baseline.
-struct SmoothGlyph {
-  int left = 0;
-  int top = 0;
   int width = 0;
   int rows = 0;
   std::vector<std::uint8_t> cover;  // rows x width, 0 = paper to 255 = full ink
@@ -101,15 +93,15 @@ class GlyphRasteriser {
   // The face wanted, as the user is told of it: the family, with the version where one is wanted.
   std::string PreferredFace() const;
 
-  // The glyph of a Windows-1252 byte.
-  const GlyphMask& Glyph(std::uint8_t byte) const;
+  // The glyph of a Windows-1252 byte, monochrome.
+  const GlyphBitmap& Glyph(std::uint8_t byte) const;
   // Whether Glyph(byte) is there to be drawn.
   bool HasGlyph(std::uint8_t byte) const { return rasterised_[byte]; }
 
   // The anti-aliased glyph of a Windows-1252 byte, hinted like the monochrome one and at the
   // same size. A rasteriser of every byte has them all; one of some bytes only where it was
   // made with Smoothing::kAlsoSmooth (else std::logic_error).
-  const SmoothGlyph& Smooth(std::uint8_t byte) const;
+  const GlyphBitmap& Smooth(std::uint8_t byte) const;
 
   // Draws a line of Windows-1252 text in ink on the canvas, opaque: the character cells
   // (advance x line height, from the top of the line) are painted paper first. (x, y) is the
@@ -136,9 +128,9 @@ class GlyphRasteriser {
   int pixelHeight_ = 0;
   std::string preferred_;
   bool substituted_ = false;
-  std::array<GlyphMask, 256> glyphs_;
+  std::array<GlyphBitmap, 256> glyphs_;
   std::bitset<256> rasterised_;
-  std::array<SmoothGlyph, 256> smooth_;
+  std::array<GlyphBitmap, 256> smooth_;
   bool smoothed_ = false;
 };
 

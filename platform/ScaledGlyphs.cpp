@@ -11,8 +11,8 @@
 
 namespace gw {
 
-std::array<GlyphCoverage, 256> ScaledGlyphs(const GlyphRasteriser& font, double scale) {
-  std::array<GlyphCoverage, 256> glyphs;
+std::array<GlyphBitmap, 256> ScaledGlyphs(const GlyphRasteriser& font, double scale) {
+  std::array<GlyphBitmap, 256> glyphs;
   FT_Library lib = nullptr;
   if (FT_Init_FreeType(&lib)) throw Error(msg::kFontEngineFailed);
   struct LibraryGuard {
@@ -32,7 +32,7 @@ std::array<GlyphCoverage, 256> ScaledGlyphs(const GlyphRasteriser& font, double 
   if (FT_Set_Char_Size(face, width, height, 72, 72)) throw Error(msg::kNoFixedPitchFont);
   const double cell = font.Advance() * scale;
   for (int b = 0; b < 256; ++b) {
-    GlyphCoverage& g = glyphs[std::size_t(b)];
+    GlyphBitmap& g = glyphs[std::size_t(b)];
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(Cp1252ToUnicode(std::uint8_t(b))));
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) ||
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
@@ -46,10 +46,10 @@ std::array<GlyphCoverage, 256> ScaledGlyphs(const GlyphRasteriser& font, double 
     g.top = slot->bitmap_top;
     g.width = int(bm.width);
     g.rows = int(bm.rows);
-    g.alpha.resize(std::size_t(g.width) * std::size_t(g.rows));
+    g.cover.resize(std::size_t(g.width) * std::size_t(g.rows));
     for (int y = 0; y < g.rows; ++y) {
       const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
-      std::copy(row, row + g.width, g.alpha.begin() + std::ptrdiff_t(y) * g.width);
+      std::copy(row, row + g.width, g.cover.begin() + std::ptrdiff_t(y) * g.width);
     }
   }
   return glyphs;

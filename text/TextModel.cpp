@@ -136,7 +136,11 @@ const std::uint8_t* TextModel::LineColours(std::int64_t line) const {
 }
 
 std::int64_t TextModel::DisplayColumn(std::int64_t line, std::int64_t column) const {
-  const std::string_view text = LineText(line).substr(0, std::size_t(column));
+  return DisplayColumnIn(LineText(line), column);
+}
+
+std::int64_t TextModel::DisplayColumnIn(std::string_view line, std::int64_t column) {
+  const std::string_view text = line.substr(0, std::size_t(column));
   if (!HasTab(text)) return column;
   std::int64_t d = 0;
   for (char c : text) d = NextCell(c, d);

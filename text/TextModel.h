@@ -61,7 +61,13 @@ class TextModel {
   // Calls visit(column, cell) for each character of `line`, in order, whose display cell lies
   // in [firstCell, endCell); a tab only moves the cells of what follows it.
   template <class CellVisitor>
-  void ForEachCell(std::int64_t line, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) const;
+  void ForEachCell(std::int64_t line, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) const {
+    ForEachCellIn(LineText(line), firstCell, endCell, visit);
+  }
+  // The same two of a line's text held elsewhere (a line on its way to a file).
+  static std::int64_t DisplayColumnIn(std::string_view text, std::int64_t column);
+  template <class CellVisitor>
+  static void ForEachCellIn(std::string_view text, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit);
   // The column whose left edge lies nearest to x, for characters `advance` pixels wide.
   std::int64_t ColumnNearest(std::int64_t line, std::int64_t x, int advance) const;
   // The widest line, in display columns.
@@ -150,10 +156,11 @@ class TextModel {
 bool IsWordByte(std::uint8_t byte);
 
 template <class CellVisitor>
-void TextModel::ForEachCell(std::int64_t line, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) const {
-  const std::string_view text = LineText(line);
+void TextModel::ForEachCellIn(std::string_view text, std::int64_t firstCell, std::int64_t endCell, CellVisitor visit) {
   const std::int64_t length = std::int64_t(text.size());
-  if (DisplayColumn(line, length) == length) {  // no tab: each character's cell is its column
+  // Not "its display length is its length": a tab at the last column before a stop takes one
+  // cell too, yet must not be drawn.
+  if (text.find('\t') == std::string_view::npos) {  // no tab: each character's cell is its column
     for (std::int64_t column = std::max<std::int64_t>(firstCell, 0); column < std::min(endCell, length); ++column)
       visit(column, column);
     return;

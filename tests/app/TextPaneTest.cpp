@@ -711,10 +711,10 @@ class TextPaneTest : public QObject {
     QImage expected(before.size(), QImage::Format_RGB32);
     expected.fill(qRgb(255, 255, 255));
     auto glyph = [&](int line, int column, char c, QRgb colour) {
-      const gw::GlyphMask& m = font_->Glyph(std::uint8_t(c));
+      const gw::GlyphBitmap& m = font_->Glyph(std::uint8_t(c));
       for (int y = 0; y < m.rows; ++y)
         for (int x = 0; x < m.width; ++x)
-          if (m.ink[std::size_t(y * m.width + x)])
+          if (m.cover[std::size_t(y * m.width + x)])
             expected.setPixel(column * font_->Advance() + m.left + x,
                               line * font_->LineHeight() + font_->Ascent() - m.top + y, colour);
     };
@@ -857,12 +857,12 @@ class TextPaneTest : public QObject {
     QImage expected(QSize(edge(6 * font_->Advance()), edge(3 * font_->LineHeight())), QImage::Format_RGB32);
     expected.fill(qRgb(255, 255, 255));
     auto glyph = [&](int line, int column, char c, QRgb colour) {
-      const gw::GlyphCoverage& g = glyphs[std::uint8_t(c)];
+      const gw::GlyphBitmap& g = glyphs[std::uint8_t(c)];
       const int x0 = edge(column * font_->Advance()) + g.left;
       const int y0 = edge(line * font_->LineHeight()) + int(std::lround(font_->Ascent() * scale)) - g.top;
       for (int y = 0; y < g.rows; ++y)
         for (int x = 0; x < g.width; ++x) {
-          const int a = g.alpha[std::size_t(y * g.width + x)];
+          const int a = g.cover[std::size_t(y * g.width + x)];
           if (!a) continue;
           const QRgb under = expected.pixel(x0 + x, y0 + y);
           auto mix = [a](int u, int o) { return (u * (255 - a) + o * a + 127) / 255; };

@@ -58,14 +58,14 @@ std::vector<int> InkFromMasks(std::string_view text) {
   const int s = font.CellWidth();
   std::set<std::pair<int, int>> ink;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const GlyphMask& g = font.Glyph(std::uint8_t(text[i]));
+    const GlyphBitmap& g = font.Glyph(std::uint8_t(text[i]));
     const int penX = -1 + int(i) * font.Advance();
     const int baseline = -2 + font.Ascent();
     for (int gy = 0; gy < g.rows; ++gy)
       for (int gx = 0; gx < g.width; ++gx) {
         const int x = penX + g.left + gx;
         const int y = baseline - g.top + gy;
-        if (g.ink[std::size_t(gy) * g.width + gx] && x >= 0 && x < s * int(text.size()) && y >= 0 && y < s + 3)
+        if (g.cover[std::size_t(gy) * g.width + gx] && x >= 0 && x < s * int(text.size()) && y >= 0 && y < s + 3)
           ink.insert({x, y});
       }
   }
@@ -165,7 +165,7 @@ TEST(InitializeCharData, HighBytesAreCharactersOfTheirOwn) {
 double RenderedMeanInk(const GlyphRasteriser& font, std::uint8_t byte) {
   const int w = font.Advance(), h = font.LineHeight();
   std::vector<double> cell(std::size_t(w) * std::size_t(h), 0.0);
-  const SmoothGlyph& g = font.Smooth(byte);
+  const GlyphBitmap& g = font.Smooth(byte);
   for (int gy = 0; gy < g.rows; ++gy)
     for (int gx = 0; gx < g.width; ++gx) {
       const int x = g.left + gx, y = font.Ascent() - g.top + gy;

@@ -221,11 +221,11 @@ void DrawnStatistics(const std::vector<std::string>& lines, double& mean, double
   std::vector<double> drawn(std::size_t(w) * std::size_t(h), 255.0);
   for (std::size_t l = 0; l < lines.size(); ++l)
     for (std::size_t c = 0; c < lines[l].size(); ++c) {
-      const GlyphMask& g = font.Glyph(std::uint8_t(lines[l][c]));
+      const GlyphBitmap& g = font.Glyph(std::uint8_t(lines[l][c]));
       for (int gy = 0; gy < g.rows; ++gy)
         for (int gx = 0; gx < g.width; ++gx) {
           const int x = g.left + gx, y = font.Ascent() - g.top + gy;
-          if (x >= 0 && x < cw && y >= 0 && y < ch && g.ink[std::size_t(gy * g.width + gx)])
+          if (x >= 0 && x < cw && y >= 0 && y < ch && g.cover[std::size_t(gy * g.width + gx)])
             drawn[std::size_t((int(l) * ch + y) * w + int(c) * cw + x)] = 0.0;
         }
     }

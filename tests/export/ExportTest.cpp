@@ -42,12 +42,12 @@ Image DrawWhole(const Art& art, bool dark, const GlyphRasteriser& font) {
         continue;
       }
       const TColor colour = art.colours.empty() ? (dark ? 0xFFFFFF : 0) : art.colours[y][i];
-      const GlyphMask& g = font.Glyph(byte);
+      const GlyphBitmap& g = font.Glyph(byte);
       for (int gy = 0; gy < g.rows; ++gy)
         for (int gx = 0; gx < g.width; ++gx) {
           const int px = cell * font.Advance() + g.left + gx;
           const int py = int(y) * font.LineHeight() + font.Ascent() - g.top + gy;
-          if (!g.ink[std::size_t(gy * g.width + gx)] || px < 0 || py < 0 || px >= image.width || py >= image.height)
+          if (!g.cover[std::size_t(gy * g.width + gx)] || px < 0 || py < 0 || px >= image.width || py >= image.height)
             continue;
           std::uint8_t* p = image.rgb.data() + (std::size_t(py) * std::size_t(image.width) + std::size_t(px)) * 3;
           p[0] = std::uint8_t(colour);

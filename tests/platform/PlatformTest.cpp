@@ -127,9 +127,9 @@ TEST(GlyphRasteriser, LiberationMonoAdvancesOneCellOfEightPixels) {
   EXPECT_EQ(font.CellWidth(), 8);
   EXPECT_EQ(font.Advance(), 8);
   EXPECT_GE(font.LineHeight(), 11);
-  EXPECT_GT(font.Glyph('M').ink.size(), 0u);
-  const auto& space = font.Glyph(' ').ink;
-  EXPECT_EQ(std::count(space.begin(), space.end(), 1), 0);
+  EXPECT_GT(font.Glyph('M').cover.size(), 0u);
+  const auto& space = font.Glyph(' ').cover;
+  EXPECT_TRUE(std::all_of(space.begin(), space.end(), [](std::uint8_t v) { return v == 0; }));
 }
 
 // A missing preferred face is reported to the caller, never printed: the program and the tool
@@ -282,9 +282,9 @@ TEST(GlyphRasteriser, ASelectionOfBytesGivesTheSameGlyphs) {
     EXPECT_EQ(some.Ascent(), all.Ascent());
     EXPECT_EQ(some.LineHeight(), all.LineHeight());
     for (char c : bytes) {
-      const GlyphMask& a = all.Glyph(std::uint8_t(c));
-      const GlyphMask& b = some.Glyph(std::uint8_t(c));
-      EXPECT_EQ(std::tie(b.left, b.top, b.width, b.rows, b.ink), std::tie(a.left, a.top, a.width, a.rows, a.ink))
+      const GlyphBitmap& a = all.Glyph(std::uint8_t(c));
+      const GlyphBitmap& b = some.Glyph(std::uint8_t(c));
+      EXPECT_EQ(std::tie(b.left, b.top, b.width, b.rows, b.cover), std::tie(a.left, a.top, a.width, a.rows, a.cover))
           << "byte " << int(std::uint8_t(c)) << " of \"" << bytes << '"';
     }
   }

@@ -174,6 +174,7 @@ class RowRun {
  public:
   RowRun(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
          const RunContext& context);
+  ~RowRun();
   RowRun(const RowRun&) = delete;
   RowRun& operator=(const RowRun&) = delete;
 
@@ -186,7 +187,8 @@ class RowRun {
   void Consume(const Band& band);
   void EmitShrunk(const std::uint8_t* row);
   void EmitLine(const std::uint8_t* bgr, const TColor* colours, const std::uint8_t* samples);
-  void MapLine(const std::uint8_t* bgr, const std::uint8_t* samples);
+  void MapLine(int line, const std::uint8_t* bgr, const std::uint8_t* samples);
+  void FindBestsAside();
   void RunInTwoParts(int split);
 
   RowSource& rows_;
@@ -223,6 +225,15 @@ class RowRun {
   Bitmap24* keep_ = nullptr;
   int linesMade_ = 0;
   const RowShrinker::RowSink emitShrunk_ = [this](int, const std::uint8_t* row) { EmitShrunk(row); };
+
+  // Shape mode over given samples, without Dither: the best characters of the lines from
+  // `bestsFrom_` on are found aside while this thread maps the ones above; the draws among
+  // them stay here, in order.
+  int bestsFrom_ = 0;
+  std::vector<ShapeBest> bests_;
+  bool bestsJoined_ = false;
+  std::atomic<bool> stopBests_{false};
+  std::optional<AsidePart> bestsPart_;  // last: it is started when everything else is in place
 };
 
 RowRun::RowRun(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
@@ -249,6 +260,11 @@ RowRun::RowRun(RowSource& rows, const Settings& settings, const FontSource& font
   if (keep_) keep_->SetSize(outWidth_, outHeight_);
 }
 
+RowRun::~RowRun() {
+  stopBests_ = true;
+  bestsPart_.reset();
+}
+
 void RowRun::Prepare() {
   const double contrastFactor = settings_.contrast / 100.0;
   const GlyphRasteriser& measured = shape_.font ? *shape_.font : font_();
@@ -258,7 +274,26 @@ void RowRun::Prepare() {
   sink_.Begin(outWidth_, outHeight_, coloured_);
   mapper_.emplace(table, contrastFactor, settings_.invert);
   if (shape_.shaped) shapes_.emplace(table, measured, mapper_->SoughtLevels());
+  if (shapes_ && shape_.given && !diffusion_) FindBestsAside();
   prepared_.store(true, std::memory_order_release);
+}
+
+// Kept rows come back in a live change of the window's options, where matching every cell's
+// samples is most of the run's cost; with every line's samples at hand it is shared between
+// two threads. The lower part is a little smaller: this thread also draws and writes every line.
+void RowRun::FindBestsAside() {
+  if (context_.parallelism.threads < 2 || outHeight_ < 2) return;
+  bestsFrom_ = outHeight_ - outHeight_ * 9 / 20;
+  bests_.resize(std::size_t(outWidth_) * std::size_t(outHeight_ - bestsFrom_));
+  bestsPart_.emplace(
+      [this] {
+        for (int line = bestsFrom_; line < outHeight_; ++line) {
+          if (stopBests_ || (control_ && control_->StopRequested())) return;
+          shapes_->BestOfRow(shape_.given + shape_.givenLineBytes * std::size_t(line), outWidth_,
+                             bests_.data() + std::size_t(outWidth_) * std::size_t(line - bestsFrom_));
+        }
+      },
+      true);
 }
 
 void RowRun::ColourRow(const std::uint8_t* bgr, int count, TColor* colours, int side) {
@@ -302,14 +337,22 @@ void RowRun::EmitLine(const std::uint8_t* bgr, const TColor* colours, const std:
     std::copy_n(samples, shrinker_->CellSampleBytes(),
                 keepSamples_->bytes.data() + shrinker_->CellSampleBytes() * std::size_t(linesMade_));
   if (keep_) std::copy_n(bgr, keep_->RowBytes(), keep_->ScanLine(linesMade_));
-  ++linesMade_;
-  MapLine(bgr, samples);
+  MapLine(linesMade_++, bgr, samples);
   sink_.Line(chars_, colours);
   if (control_) control_->LineDone();
 }
 
-void RowRun::MapLine(const std::uint8_t* bgr, const std::uint8_t* samples) {
-  if (shapes_ && diffusion_)
+void RowRun::MapLine(int line, const std::uint8_t* bgr, const std::uint8_t* samples) {
+  if (bestsPart_ && line >= bestsFrom_) {
+    if (!bestsJoined_) {
+      bestsPart_->Join();
+      bestsJoined_ = true;
+      // A part that ended early for a stop left lines without their best characters.
+      if (control_) control_->CheckStop();
+    }
+    const ShapeBest* best = bests_.data() + std::size_t(outWidth_) * std::size_t(line - bestsFrom_);
+    shapes_->DrawRow(samples, best, outWidth_, random_, chars_.data());
+  } else if (shapes_ && diffusion_)
     shapes_->MapRowDiffused(samples, outWidth_, shapeDiffusion_, random_, chars_.data());
   else if (shapes_)
     shapes_->MapRow(samples, outWidth_, random_, chars_.data());

@@ -37,21 +37,23 @@ void Smooth(const In* in, int w, int h, std::vector<int>& across, std::int16_t* 
 }
 
 // The same, for a cell's levels on the fast path: the edges apart, so that the inner loops
-// have no clamping and the compiler takes them a vector at a time.
-void SmoothFast(const std::uint8_t* in, int w, int h, std::vector<int>& across, std::int16_t* out) {
-  if (w < 2 || h < 2) return Smooth(in, w, h, across, out);
+// have no clamping, and in 16 bits (a sum across is at most 4 x 255, one down at most
+// 16 x 255 + 8), so that the compiler takes them sixteen values at a time.
+void SmoothFast(const std::uint8_t* in, int w, int h, std::vector<int>& scratch, std::vector<std::int16_t>& across,
+                std::int16_t* out) {
+  if (w < 2 || h < 2) return Smooth(in, w, h, scratch, out);
   across.resize(std::size_t(w) * std::size_t(h));
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* row = in + std::size_t(y) * std::size_t(w);
-    int* a = across.data() + std::size_t(y) * std::size_t(w);
-    a[0] = 3 * int(row[0]) + int(row[1]);
-    for (int x = 1; x < w - 1; ++x) a[x] = int(row[x - 1]) + 2 * int(row[x]) + int(row[x + 1]);
-    a[w - 1] = int(row[w - 2]) + 3 * int(row[w - 1]);
+    std::int16_t* a = across.data() + std::size_t(y) * std::size_t(w);
+    a[0] = std::int16_t(3 * row[0] + row[1]);
+    for (int x = 1; x < w - 1; ++x) a[x] = std::int16_t(row[x - 1] + 2 * row[x] + row[x + 1]);
+    a[w - 1] = std::int16_t(row[w - 2] + 3 * row[w - 1]);
   }
   for (int y = 0; y < h; ++y) {
-    const int* up = across.data() + std::size_t(y > 0 ? y - 1 : 0) * std::size_t(w);
-    const int* mid = across.data() + std::size_t(y) * std::size_t(w);
-    const int* down = across.data() + std::size_t(y + 1 < h ? y + 1 : h - 1) * std::size_t(w);
+    const std::int16_t* up = across.data() + std::size_t(y > 0 ? y - 1 : 0) * std::size_t(w);
+    const std::int16_t* mid = across.data() + std::size_t(y) * std::size_t(w);
+    const std::int16_t* down = across.data() + std::size_t(y + 1 < h ? y + 1 : h - 1) * std::size_t(w);
     std::int16_t* o = out + std::size_t(y) * std::size_t(w);
     for (int x = 0; x < w; ++x) o[x] = std::int16_t((up[x] + 2 * mid[x] + down[x] + 8) >> 4);
   }
@@ -65,6 +67,7 @@ struct ShapeMatcher::Cell {
   std::vector<std::int16_t> smooth;  // padded_ values
   std::vector<std::uint8_t> levels;  // the sought levels, before smoothing
   std::vector<int> scratch;
+  std::vector<std::int16_t> across;
   std::vector<std::int32_t> dots;
   std::vector<double> scores;
   std::int64_t sum = 0;
@@ -72,6 +75,7 @@ struct ShapeMatcher::Cell {
   int mean = 0;           // of the sought levels, before smoothing
   double smoothMean = 0;  // of the smoothed levels
   double base = 0;        // the structure term's denominator without the glyph's variance
+  double best = 0;        // the best score ScoreAmong found
 };
 
 ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
@@ -136,7 +140,7 @@ void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell, bool plainLo
   if (plainLoop)
     Smooth(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
   else
-    SmoothFast(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
+    SmoothFast(levels.data(), grid_.width, grid_.height, cell.scratch, cell.across, cell.smooth.data());
   cell.sum = cell.squares = 0;
   if (plainLoop) {
     for (int k = 0; k < n; ++k)
@@ -281,29 +285,39 @@ ShapeDotFunction ShapeDotFor(ShapeDotPath path) {
   return DotPlain;
 }
 
-int ShapeMatcher::PickAmong(Cell& cell, int tone, Random& random) const {
+ShapeBest ShapeMatcher::ScoreAmong(Cell& cell, int tone) const {
   if (chars_.empty()) throw Error(msg::kNoAvailableCharacters);
-  if (tone < 0) tone = cell.mean;
   const std::vector<std::uint16_t>& among = among_[std::size_t(tone)];
   std::vector<double>& scores = cell.scores;
   scores.resize(among.size());
   double best = -1e300;
-  std::uint32_t ties = 0;
+  ShapeBest found;
   for (std::size_t k = 0; k < among.size(); ++k) {
     const std::size_t i = among[k];
     const std::int32_t dot = dot_(cell.smooth.data(), glyphs_.data() + i * std::size_t(padded_), padded_);
     scores[k] = Score(cell, i, dot, tone);
     if (scores[k] > best) {
       best = scores[k];
-      ties = 1;
+      found = {among[k], 1};
     } else if (scores[k] == best) {
-      ++ties;
+      ++found.ties;
     }
   }
-  std::uint32_t r = random.Below(ties);
+  cell.best = best;
+  return found;
+}
+
+int ShapeMatcher::NthBest(const Cell& cell, int tone, std::uint32_t r) const {
+  const std::vector<std::uint16_t>& among = among_[std::size_t(tone)];
   for (std::size_t k = 0; k < among.size(); ++k)
-    if (scores[k] == best && r-- == 0) return int(among[k]);
+    if (cell.scores[k] == cell.best && r-- == 0) return int(among[k]);
   return 0;  // not reached
+}
+
+int ShapeMatcher::PickAmong(Cell& cell, int tone, Random& random) const {
+  if (tone < 0) tone = cell.mean;
+  const ShapeBest best = ScoreAmong(cell, tone);
+  return NthBest(cell, tone, random.Below(best.ties));
 }
 
 int ShapeMatcher::Choose(const std::uint8_t* samples, int tone, Random& random) const {
@@ -318,6 +332,32 @@ void ShapeMatcher::MapRow(const std::uint8_t* samples, int width, Random& random
   for (int x = 0; x < width; ++x) {
     Prepare(samples + n * std::size_t(x), cell);
     out[x] = chars_[std::size_t(PickAmong(cell, -1, random))];
+  }
+}
+
+void ShapeMatcher::BestOfRow(const std::uint8_t* samples, int width, ShapeBest* best) const {
+  Cell cell;
+  const std::size_t n = std::size_t(grid_.Size());
+  for (int x = 0; x < width; ++x) {
+    Prepare(samples + n * std::size_t(x), cell);
+    best[x] = ScoreAmong(cell, cell.mean);
+  }
+}
+
+void ShapeMatcher::DrawRow(const std::uint8_t* samples, const ShapeBest* best, int width, Random& random,
+                           char* out) const {
+  Cell cell;
+  const std::size_t n = std::size_t(grid_.Size());
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t r = random.Below(best[x].ties);
+    if (r == 0) {
+      out[x] = chars_[best[x].first];
+      continue;
+    }
+    // Ties are rare (characters drawn alike): the cell is scored again to find the one drawn.
+    Prepare(samples + n * std::size_t(x), cell);
+    ScoreAmong(cell, cell.mean);
+    out[x] = chars_[std::size_t(NthBest(cell, cell.mean, r))];
   }
 }
 

@@ -68,6 +68,13 @@ using ShapeDotFunction = std::int32_t (*)(const std::int16_t* x, const std::int1
 // The function for `path`; none where this build or processor cannot run it.
 ShapeDotFunction ShapeDotFor(ShapeDotPath path);
 
+// A cell's best characters before the draw among them: the first of them in table order, and
+// how many there are.
+struct ShapeBest {
+  std::uint16_t first = 0;
+  std::uint16_t ties = 0;
+};
+
 // The carried tone error of a run's shape-mode dither, cell to cell and row to row.
 class ShapeDiffusion {
  public:
@@ -94,6 +101,12 @@ class ShapeMatcher {
   // characters of the best score (those with the same glyph and brightness tie). An empty
   // table fails with kNoAvailableCharacters.
   void MapRow(const std::uint8_t* samples, int width, Random& random, char* out) const;
+  // MapRow in two steps, so that the costly one may run on another thread, rows ahead: the
+  // best characters of each of `width` cells, without a draw (from any number of threads at
+  // once)...
+  void BestOfRow(const std::uint8_t* samples, int width, ShapeBest* best) const;
+  // ... then MapRow's draws among them, over the same samples.
+  void DrawRow(const std::uint8_t* samples, const ShapeBest* best, int width, Random& random, char* out) const;
 
   // The same with Floyd-Steinberg diffusion of each cell's tone error (its mean sought level
   // plus the error carried to it, limited to 0..255, minus the chosen character's drawn
@@ -115,8 +128,11 @@ class ShapeMatcher {
   void Prepare(const std::uint8_t* samples, Cell& cell, bool plainLoop = false) const;
   double Score(const Cell& cell, std::size_t glyph, std::int32_t dot, int tone) const;
   int Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const;
-  // The fast path's choice: only the characters that can take part at the cell's tone are
-  // scored.
+  // The fast path: only the characters that can take part at the cell's tone are scored, into
+  // the cell's scores; their best.
+  ShapeBest ScoreAmong(Cell& cell, int tone) const;
+  // The character of draw `r` among the best that ScoreAmong found.
+  int NthBest(const Cell& cell, int tone, std::uint32_t r) const;
   int PickAmong(Cell& cell, int tone, Random& random) const;
 
   CellGrid grid_;

@@ -113,6 +113,37 @@ TEST(ShapeMatch, TheFastPathChoosesAsThePlainOneDoes) {
   }
 }
 
+// Found a row at a time (as on another thread, ahead) and drawn among afterwards, cells give
+// MapRow's characters and draws, ties among characters drawn alike included.
+TEST(ShapeMatch, BestsFoundAheadDrawAsMapRowDoes) {
+  // A no-break space is drawn as the space is: paper ties between two characters.
+  const TCharTable table = InitializeCharData(kDefaultAvailableCharacters + "\xA0", Font());
+  const ShapeMatcher matcher(table, Font(), Identity());
+  const std::size_t size = std::size_t(matcher.Grid().Size());
+  constexpr int kWidth = 40;
+  Random cells(31);
+  std::vector<std::uint8_t> row(size * kWidth);
+  std::vector<ShapeBest> best(kWidth);
+  std::string mapped(kWidth, '\0'), drawn(kWidth, '\0');
+  Random once(8), twice(8);
+  int tied = 0;
+  for (int n = 0; n < 30; ++n) {
+    // Random levels, flat greys and paper.
+    for (int x = 0; x < kWidth; ++x) {
+      const int kind = int(cells.Below(3));
+      const auto flat = std::uint8_t(kind == 1 ? cells.Below(256) : 255);
+      for (std::size_t k = 0; k < size; ++k) row[size * x + k] = kind == 0 ? std::uint8_t(cells.Below(256)) : flat;
+    }
+    matcher.MapRow(row.data(), kWidth, once, mapped.data());
+    matcher.BestOfRow(row.data(), kWidth, best.data());
+    matcher.DrawRow(row.data(), best.data(), kWidth, twice, drawn.data());
+    ASSERT_EQ(drawn, mapped) << n;
+    for (const ShapeBest& b : best) tied += b.ties > 1;
+  }
+  EXPECT_GT(tied, 0);
+  EXPECT_EQ(once.Below(1u << 30), twice.Below(1u << 30));
+}
+
 // Each dot product the processor runs, on random values and on the largest ones, at lengths
 // that are and are not a whole number of the widest lanes, against the plain loop.
 TEST(ShapeMatch, EveryDotPathMultipliesAsThePlainLoop) {

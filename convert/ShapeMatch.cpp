@@ -36,26 +36,26 @@ void Smooth(const In* in, int w, int h, std::vector<int>& across, std::int16_t* 
   }
 }
 
-// The same, for a cell's levels on the fast path: the edges apart, so that the inner loops
-// have no clamping, and in 16 bits (a sum across is at most 4 x 255, one down at most
-// 16 x 255 + 8), so that the compiler takes them sixteen values at a time.
+// The same, for a cell's levels on the fast path: each pass over the whole cell as one run of
+// values, its edges mended after, so that the loops are long enough for the compiler to take
+// them a vector at a time (a cell's rows are a few values long); in 16 bits, where a sum
+// across (at most 4 x 255) and one down (at most 16 x 255 + 8) fit.
 void SmoothFast(const std::uint8_t* in, int w, int h, std::vector<int>& scratch, std::vector<std::int16_t>& across,
                 std::int16_t* out) {
   if (w < 2 || h < 2) return Smooth(in, w, h, scratch, out);
-  across.resize(std::size_t(w) * std::size_t(h));
+  const int n = w * h;
+  across.resize(std::size_t(n));
+  std::int16_t* a = across.data();
+  for (int k = 1; k < n - 1; ++k) a[k] = std::int16_t(in[k - 1] + 2 * in[k] + in[k + 1]);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* row = in + std::size_t(y) * std::size_t(w);
-    std::int16_t* a = across.data() + std::size_t(y) * std::size_t(w);
-    a[0] = std::int16_t(3 * row[0] + row[1]);
-    for (int x = 1; x < w - 1; ++x) a[x] = std::int16_t(row[x - 1] + 2 * row[x] + row[x + 1]);
-    a[w - 1] = std::int16_t(row[w - 2] + 3 * row[w - 1]);
+    const int first = y * w, last = first + w - 1;
+    a[first] = std::int16_t(3 * in[first] + in[first + 1]);
+    a[last] = std::int16_t(in[last - 1] + 3 * in[last]);
   }
-  for (int y = 0; y < h; ++y) {
-    const std::int16_t* up = across.data() + std::size_t(y > 0 ? y - 1 : 0) * std::size_t(w);
-    const std::int16_t* mid = across.data() + std::size_t(y) * std::size_t(w);
-    const std::int16_t* down = across.data() + std::size_t(y + 1 < h ? y + 1 : h - 1) * std::size_t(w);
-    std::int16_t* o = out + std::size_t(y) * std::size_t(w);
-    for (int x = 0; x < w; ++x) o[x] = std::int16_t((up[x] + 2 * mid[x] + down[x] + 8) >> 4);
+  for (int k = w; k < n - w; ++k) out[k] = std::int16_t((a[k - w] + 2 * a[k] + a[k + w] + 8) >> 4);
+  for (int x = 0; x < w; ++x) {
+    out[x] = std::int16_t((3 * a[x] + a[x + w] + 8) >> 4);
+    out[n - w + x] = std::int16_t((a[n - 2 * w + x] + 3 * a[n - w + x] + 8) >> 4);
   }
 }
 

@@ -61,6 +61,27 @@ void SmoothFast(const std::uint8_t* in, int w, int h, std::vector<int>& scratch,
 
 }  // namespace
 
+namespace {
+
+// The variance of a glyph's pixels (0 ink, 255 paper) tiled over a flat area and seen from a
+// little way off: each averaged over a quarter of a cell each way round it.
+double TextureOf(const std::uint8_t* drawn, int w, int h) {
+  const int rx = w / 4, ry = h / 4;
+  double sum = 0, squares = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int v = 0;
+      for (int dy = -ry; dy <= ry; ++dy)
+        for (int dx = -rx; dx <= rx; ++dx) v += drawn[std::size_t(((y + dy + h) % h) * w + (x + dx + w) % w)];
+      const double mean = double(v) / double((2 * rx + 1) * (2 * ry + 1));
+      sum += mean, squares += mean * mean;
+    }
+  const double n = double(w) * double(h);
+  return squares / n - (sum / n) * (sum / n);
+}
+
+}  // namespace
+
 CellGrid GridOf(const GlyphRasteriser& font) { return {font.Advance(), font.LineHeight()}; }
 
 struct ShapeMatcher::Cell {
@@ -111,6 +132,7 @@ ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
     const double mean = double(sum) / n;
     glyphMean_.push_back(mean);
     glyphVariance_.push_back(double(squares) / n - mean * mean);
+    glyphTexture_.push_back(TextureOf(drawn.data(), grid_.width, grid_.height));
   }
   // The tone each character shows as the pane draws it, on the table's scale (the darkest
   // character 0, paper 255): a table measured otherwise (the designed one draws the whole text
@@ -167,7 +189,10 @@ double ShapeMatcher::Score(const Cell& cell, std::size_t i, std::int32_t dot, in
   const ShapeWeights& w = weights_;
   const double cov = double(dot) / double(grid_.Size()) - cell.smoothMean * glyphMean_[i];
   const double d = double(tone - brightness_[i]) / 255.0;
-  return (2.0 * w.gain * cov + w.c2) / (cell.base + glyphVariance_[i]) - w.toneWeight * d * d;
+  // Texture the cell does not have: a flat area drawn with a busy glyph.
+  const double excess = std::max(0.0, glyphTexture_[i] - (cell.base - w.c2)) / (255.0 * 255.0);
+  return (2.0 * w.gain * cov + w.c2) / (cell.base + glyphVariance_[i]) - w.toneWeight * d * d -
+         w.textureWeight * excess;
 }
 
 int ShapeMatcher::Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const {

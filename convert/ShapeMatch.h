@@ -38,6 +38,7 @@ CellGrid GridOf(const GlyphRasteriser& font);
 // stroke one pixel off still matches:
 //   structure = (2 a cov(x, g) + C2) / (a^2 var(x) + var(g) + C2)
 //   score     = structure - toneWeight * ((t - b) / 255)^2
+//                         - textureWeight * max(0, texture(g) - a^2 var(x)) / 255^2
 // among the characters whose brightness b is within toneSpan of the one nearest to t,
 // where t is the cell's mean sought level (plus the error carried to it when dithering) and b
 // the character's brightness as drawn: its glyph's ink in the cell on the scale of the table
@@ -47,7 +48,11 @@ CellGrid GridOf(const GlyphRasteriser& font);
 // own luminance factor forgives a mean far off (a blank for mid grey), so the tone is held by
 // a squared difference weighed to outweigh any structure beyond a few levels. `gain` raises
 // the cell's contrast before it is compared: a glyph's strokes are black on white, far
-// stronger than most of a photo's detail.
+// stronger than most of a photo's detail. texture(g) is the variance of the glyph tiled over a
+// flat area and averaged over a quarter of a cell, as it looks from a little way off: the
+// structure term alone tells a busy glyph from a plain one too weakly to outweigh a level or
+// two of tone, and a flat mid-dark area came out in a busy glyph ('D' for grey 110, where 'Z'
+// is as near and far plainer).
 struct ShapeWeights {
   // Tuned on the quality benchmark (bench/quality): a heavier tone weight or gain keeps the
   // tone a little better and loses structure and edges, a lighter one the other way round.
@@ -57,6 +62,10 @@ struct ShapeWeights {
   // Characters more than this many levels further from the cell's tone than the nearest
   // brightness are not considered.
   int toneSpan = 16;
+  // Enough to prefer a plain glyph a few levels further off in a flat cell (measured on the
+  // quality benchmark: structure and edges up, tone a little down); where the cell has
+  // texture of its own, the glyph's is not held against it.
+  double textureWeight = 40.0;
 };
 
 // How a cell's smoothed samples are multiplied with a glyph's: the widest the processor runs
@@ -144,6 +153,7 @@ class ShapeMatcher {
   std::vector<std::int16_t> glyphs_;  // each glyph smoothed, `padded_` values, zeros after the grid
   std::vector<double> glyphMean_;     // of each smoothed glyph
   std::vector<double> glyphVariance_;
+  std::vector<double> glyphTexture_;  // TextureOf each glyph as drawn
   // By tone 0..255: the characters within reach of it, in table order.
   std::array<std::vector<std::uint16_t>, 256> among_;
   ShapeDotFunction dot_;

@@ -277,7 +277,7 @@ void DrawnStatistics(const std::vector<std::string>& lines, double& mean, double
 // A flat grey area comes out plainer than tone mode draws it, at the same tone.
 TEST(ShapeMatch, AFlatAreaHasLessTextureThanToneModeGivesIt) {
   // Greys where tone mode has characters of several shapes to draw among.
-  for (int grey : {200, 150}) {
+  for (int grey : {200, 150, 110}) {
     Bitmap24 picture(320, 280);
     for (int y = 0; y < 280; ++y) std::fill_n(picture.ScanLine(y), 3 * 320, std::uint8_t(grey));
     Settings tone;

@@ -100,6 +100,10 @@ class ShapeMatcher {
  public:
   // `sought` turns a sample's grey level into the level sought (the contrast increase, then
   // invert), as tone mode does for a pixel. Every character of `table` is drawn in `font`.
+  // The table gives the characters, not their tones: each character's tone is measured here
+  // on the very bitmap it is matched and drawn with (1 bit a pixel, alone in its cell). Fine
+  // tones measure anti-aliased ink, which the pane does not draw at 100 %, so they would put
+  // the cell's tone off by as much as they differ; the choice of table changes nothing here.
   ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font, const std::array<std::uint8_t, 256>& sought,
                const ShapeWeights& weights = {});
 

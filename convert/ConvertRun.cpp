@@ -110,168 +110,300 @@ int BitmapRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
   return n;
 }
 
-void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
-                 const RunContext& context) {
-  const int width = rows.Width();
-  const int height = rows.Height();
-  RunControl* const control = context.control;
+namespace {
 
+// The shrink a run's settings ask of a picture of `width` x `height`, none where they ask for
+// none. Made before the table is built: a shrink that cannot be done fails first, and is the
+// error the user sees even when the characters would fail too.
+std::optional<RowShrinker> ShrinkerFor(int width, int height, const Settings& settings) {
   const double horizontalRatio = settings.horizontalShrink / 100.0;
   const double verticalRatio = settings.verticalShrink / 100.0;
-  // A shrink that cannot be done fails here, before the table is built: it is the error the
-  // user sees even when the characters would fail too.
-  std::optional<RowShrinker> shrinker;
   // An exact count equal to its side's length is no shrink, as a ratio of 100 % is not.
   const bool exactShrinks = (settings.exactColumns > 0 && settings.exactColumns < width) ||
                             (settings.exactRows > 0 && settings.exactRows < height);
+  std::optional<RowShrinker> shrinker;
   if (horizontalRatio < 1.0 || verticalRatio < 1.0 || exactShrinks)
     shrinker.emplace(width, height, horizontalRatio, verticalRatio, settings.exactColumns, settings.exactRows);
-  // Shape mode samples each block at the glyphs' grid, which needs the font before the first
-  // row is read; where the blocks are smaller than that grid it is tone mode.
-  const GlyphRasteriser* shapeFont = nullptr;
+  return shrinker;
+}
+
+// Where shape mode takes each cell's samples from. It samples each block at the glyphs' grid,
+// which needs the font before the first row is read; where the blocks are smaller than that
+// grid it is tone mode.
+struct ShapePlan {
+  const GlyphRasteriser* font = nullptr;  // asked for in shape mode only
   bool shaped = false;
-  const int outWidth = shrinker ? shrinker->OutWidth() : width;
-  const int outHeight = shrinker ? shrinker->OutHeight() : height;
   // Samples given with kept rows, one line of cells after another.
-  const std::uint8_t* givenSamples = nullptr;
-  std::size_t sampleLineBytes = 0;
-  if (settings.match == Match::kShape && shrinker) {
-    shapeFont = &font();
-    const CellGrid grid = GridOf(*shapeFont);
-    shaped = shrinker->SampleCells(grid.width, grid.height);
+  const std::uint8_t* given = nullptr;
+  std::size_t givenLineBytes = 0;
+};
+
+// The plan for a run of `outWidth` x `outHeight` cells; a shrinker is told to sample, and the
+// context's kept samples are made ready for it.
+ShapePlan PlanShape(const Settings& settings, const FontSource& font, RowShrinker* shrinker, const RunContext& context,
+                    int outWidth, int outHeight) {
+  ShapePlan plan;
+  if (settings.match != Match::kShape) return plan;
+  if (shrinker) {
+    plan.font = &font();
+    const CellGrid grid = GridOf(*plan.font);
+    plan.shaped = shrinker->SampleCells(grid.width, grid.height);
     if (context.keepShrunk && context.keepSamples) {
       context.keepSamples->grid = grid;
       context.keepSamples->bytes.clear();
-      if (shaped) context.keepSamples->bytes.resize(shrinker->CellSampleBytes() * std::size_t(outHeight));
+      if (plan.shaped) context.keepSamples->bytes.resize(shrinker->CellSampleBytes() * std::size_t(outHeight));
     }
-  } else if (settings.match == Match::kShape && context.givenSamples) {
+  } else if (context.givenSamples) {
     // Samples taken at another grid (another font size) or for other rows serve nothing here.
-    shapeFont = &font();
-    const CellGrid grid = GridOf(*shapeFont);
-    sampleLineBytes = std::size_t(outWidth) * std::size_t(grid.Size());
+    plan.font = &font();
+    const CellGrid grid = GridOf(*plan.font);
+    plan.givenLineBytes = std::size_t(outWidth) * std::size_t(grid.Size());
     const std::vector<std::uint8_t>& bytes = context.givenSamples->bytes;
     if (context.givenSamples->grid == grid && !bytes.empty() &&
-        bytes.size() == sampleLineBytes * std::size_t(outHeight)) {
-      givenSamples = bytes.data();
-      shaped = true;
+        bytes.size() == plan.givenLineBytes * std::size_t(outHeight)) {
+      plan.given = bytes.data();
+      plan.shaped = true;
     }
   }
+  return plan;
+}
+
+// One run of ConvertRows: what it has made so far, and the steps a band, a shrunk row and a
+// line go through.
+class RowRun {
+ public:
+  RowRun(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
+         const RunContext& context);
+  ~RowRun();
+  RowRun(const RowRun&) = delete;
+  RowRun& operator=(const RowRun&) = delete;
+
+  void Run();
+
+ private:
+  void Prepare();
+  void ColourRow(const std::uint8_t* bgr, int count, TColor* colours, int side);
+  bool ColourBand(Band& band, int side);
+  void Consume(const Band& band);
+  void EmitShrunk(const std::uint8_t* row);
+  void EmitLine(const std::uint8_t* bgr, const TColor* colours, const std::uint8_t* samples);
+  void MapLine(int line, const std::uint8_t* bgr, const std::uint8_t* samples);
+  void FindBestsAside();
+  void RunInTwoParts(int split);
+
+  RowSource& rows_;
+  const Settings& settings_;
+  const FontSource& font_;
+  LineSink& sink_;
+  Random& random_;
+  const RunContext& context_;
+  RunControl* const control_;
+  const int width_;
+  const int height_;
+  std::optional<RowShrinker> shrinker_;
+  int outWidth_ = 0;
+  int outHeight_ = 0;
+  ShapePlan shape_;
 
   // Building the table overlaps the reading of the first bands. Whether rows are coloured is
   // known only then; the reading side leaves the colours to the calling side until it is.
-  std::optional<PixelMapper> mapper;
-  std::optional<ShapeMatcher> shapes;
-  bool coloured = false;
-  std::atomic<bool> prepared{false};
-  auto prepare = [&] {
-    const double contrastFactor = settings.contrast / 100.0;
-    const GlyphRasteriser& measured = shapeFont ? *shapeFont : font();
-    const TCharTable table = BuildCharTable(settings.coverage, settings.availableCharacters, measured);
-    coloured = settings.colour;
-    if (control) control->Begin(outHeight);
-    sink.Begin(outWidth, outHeight, coloured);
-    mapper.emplace(table, contrastFactor, settings.invert);
-    if (shaped) shapes.emplace(table, measured, mapper->SoughtLevels());
-    prepared.store(true, std::memory_order_release);
-  };
+  std::optional<PixelMapper> mapper_;
+  std::optional<ShapeMatcher> shapes_;
+  bool coloured_ = false;
+  std::atomic<bool> prepared_{false};
 
-  const PassColourFast colourOf;
-  std::optional<CachedPassColour> caches[2];  // one per side, made at first use
-  auto colourRow = [&](const std::uint8_t* bgr, int count, TColor* colours, int side) {
-    if (!caches[side]) caches[side].emplace(colourOf);
-    CachedPassColour& cache = *caches[side];
-    for (int x = 0; x < count; ++x, bgr += 3) colours[x] = cache(bgr[0], bgr[1], bgr[2]);
-  };
-  // Unshrunk rows get their colours as band work, shared between the two sides; shrunk rows
-  // are few, and get them as they come out of the shrink.
-  BandWork work;
-  if (!shrinker) {
-    work = [&](Band& band, int side) {
-      if (!prepared.load(std::memory_order_acquire)) return false;
-      if (!coloured) return true;
-      band.colours.resize(std::size_t(band.rows) * std::size_t(width));
-      for (int r = 0; r < band.rows; ++r)
-        colourRow(band.Row(r), width, band.colours.data() + std::size_t(r) * std::size_t(width), side);
-      return true;
-    };
-  }
+  const PassColourFast colourOf_;
+  std::optional<CachedPassColour> caches_[2];  // one per side, made at first use
 
-  std::string chars(std::size_t(outWidth), '\0');
-  std::vector<TColor> shrunkColours;
+  std::string chars_;
+  std::vector<TColor> shrunkColours_;
   // Diffusion runs over the rows in order, so it is done here, on the side that takes the
   // lines in order, whichever thread read them.
-  std::optional<ErrorDiffusion> diffusion;
-  if (settings.dither) diffusion.emplace();
-  ShapeDiffusion shapeDiffusion;
+  std::optional<ErrorDiffusion> diffusion_;
+  ShapeDiffusion shapeDiffusion_;
+  CellSamples* keepSamples_ = nullptr;
+  Bitmap24* keep_ = nullptr;
+  int linesMade_ = 0;
+  const RowShrinker::RowSink emitShrunk_ = [this](int, const std::uint8_t* row) { EmitShrunk(row); };
+
+  // Shape mode over given samples, without Dither: the best characters of the lines from
+  // `bestsFrom_` on are found aside while this thread maps the ones above; the draws among
+  // them stay here, in order.
+  int bestsFrom_ = 0;
+  std::vector<ShapeBest> bests_;
+  bool bestsJoined_ = false;
+  std::atomic<bool> stopBests_{false};
+  std::optional<AsidePart> bestsPart_;  // last: it is started when everything else is in place
+};
+
+RowRun::RowRun(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
+               const RunContext& context)
+    : rows_(rows),
+      settings_(settings),
+      font_(font),
+      sink_(sink),
+      random_(random),
+      context_(context),
+      control_(context.control),
+      width_(rows.Width()),
+      height_(rows.Height()),
+      shrinker_(ShrinkerFor(width_, height_, settings)) {
+  outWidth_ = shrinker_ ? shrinker_->OutWidth() : width_;
+  outHeight_ = shrinker_ ? shrinker_->OutHeight() : height_;
+  shape_ = PlanShape(settings, font, shrinker_ ? &*shrinker_ : nullptr, context, outWidth_, outHeight_);
+  chars_.assign(std::size_t(outWidth_), '\0');
+  if (settings.dither) diffusion_.emplace();
   // Shrunk rows alone cannot make the same lines again in shape mode: they are kept there only
   // with their cells' samples.
-  CellSamples* const keepSamples = shaped && shrinker ? context.keepSamples : nullptr;
-  Bitmap24* const keep = shrinker && (!shaped || keepSamples) ? context.keepShrunk : nullptr;
-  if (keep) keep->SetSize(outWidth, outHeight);
-  int linesMade = 0;
-  auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours, const std::uint8_t* samples) {
-    if (givenSamples) samples = givenSamples + sampleLineBytes * std::size_t(linesMade);
-    // std::copy_n, not memcpy: a shrink to no columns keeps rows of no bytes, with no buffer.
-    if (keepSamples)
-      std::copy_n(samples, shrinker->CellSampleBytes(),
-                  keepSamples->bytes.data() + shrinker->CellSampleBytes() * std::size_t(linesMade));
-    if (keep) std::copy_n(bgr, keep->RowBytes(), keep->ScanLine(linesMade));
-    ++linesMade;
-    if (shapes && diffusion)
-      shapes->MapRowDiffused(samples, outWidth, shapeDiffusion, random, chars.data());
-    else if (shapes)
-      shapes->MapRow(samples, outWidth, random, chars.data());
-    else if (diffusion)
-      mapper->MapRowDiffused(bgr, outWidth, *diffusion, random, chars.data());
-    else
-      mapper->MapRow(bgr, outWidth, random, chars.data());
-    sink.Line(chars, colours);
-    if (control) control->LineDone();
-  };
-  const RowShrinker::RowSink emitShrunk = [&](int, const std::uint8_t* row) {
-    const std::uint8_t* samples = shaped ? shrinker->CellSamples() : nullptr;
-    if (!coloured) return emitLine(row, nullptr, samples);
-    shrunkColours.resize(std::size_t(outWidth));
-    colourRow(row, outWidth, shrunkColours.data(), 1);
-    emitLine(row, shrunkColours.data(), samples);
-  };
+  keepSamples_ = shape_.shaped && shrinker_ ? context.keepSamples : nullptr;
+  keep_ = shrinker_ && (!shape_.shaped || keepSamples_) ? context.keepShrunk : nullptr;
+  if (keep_) keep_->SetSize(outWidth_, outHeight_);
+}
 
-  const auto consume = [&](const Band& band) {
-    for (int r = 0; r < band.rows; ++r) {
-      if (shrinker)
-        shrinker->PushRow(band.Row(r), emitShrunk);
-      else
-        emitLine(band.Row(r), coloured ? band.colours.data() + std::size_t(r) * std::size_t(width) : nullptr, nullptr);
+RowRun::~RowRun() {
+  stopBests_ = true;
+  bestsPart_.reset();
+}
+
+void RowRun::Prepare() {
+  const double contrastFactor = settings_.contrast / 100.0;
+  const GlyphRasteriser& measured = shape_.font ? *shape_.font : font_();
+  const TCharTable table = BuildCharTable(settings_.coverage, settings_.availableCharacters, measured);
+  coloured_ = settings_.colour;
+  if (control_) control_->Begin(outHeight_);
+  sink_.Begin(outWidth_, outHeight_, coloured_);
+  mapper_.emplace(table, contrastFactor, settings_.invert);
+  if (shape_.shaped) shapes_.emplace(table, measured, mapper_->SoughtLevels());
+  if (shapes_ && shape_.given && !diffusion_) FindBestsAside();
+  prepared_.store(true, std::memory_order_release);
+}
+
+// Kept rows come back in a live change of the window's options, where matching every cell's
+// samples is most of the run's cost; with every line's samples at hand it is shared between
+// two threads. The lower part is a little smaller: this thread also draws and writes every line.
+void RowRun::FindBestsAside() {
+  if (context_.parallelism.threads < 2 || outHeight_ < 2) return;
+  bestsFrom_ = outHeight_ - outHeight_ * 9 / 20;
+  bests_.resize(std::size_t(outWidth_) * std::size_t(outHeight_ - bestsFrom_));
+  bestsPart_.emplace(
+      [this] {
+        for (int line = bestsFrom_; line < outHeight_; ++line) {
+          if (stopBests_ || (control_ && control_->StopRequested())) return;
+          shapes_->BestOfRow(shape_.given + shape_.givenLineBytes * std::size_t(line), outWidth_,
+                             bests_.data() + std::size_t(outWidth_) * std::size_t(line - bestsFrom_));
+        }
+      },
+      true);
+}
+
+void RowRun::ColourRow(const std::uint8_t* bgr, int count, TColor* colours, int side) {
+  if (!caches_[side]) caches_[side].emplace(colourOf_);
+  CachedPassColour& cache = *caches_[side];
+  for (int x = 0; x < count; ++x, bgr += 3) colours[x] = cache(bgr[0], bgr[1], bgr[2]);
+}
+
+// Unshrunk rows get their colours as band work, shared between the two sides; shrunk rows
+// are few, and get them as they come out of the shrink.
+bool RowRun::ColourBand(Band& band, int side) {
+  if (!prepared_.load(std::memory_order_acquire)) return false;
+  if (!coloured_) return true;
+  band.colours.resize(std::size_t(band.rows) * std::size_t(width_));
+  for (int r = 0; r < band.rows; ++r)
+    ColourRow(band.Row(r), width_, band.colours.data() + std::size_t(r) * std::size_t(width_), side);
+  return true;
+}
+
+void RowRun::Consume(const Band& band) {
+  for (int r = 0; r < band.rows; ++r) {
+    if (shrinker_)
+      shrinker_->PushRow(band.Row(r), emitShrunk_);
+    else
+      EmitLine(band.Row(r), coloured_ ? band.colours.data() + std::size_t(r) * std::size_t(width_) : nullptr, nullptr);
+  }
+}
+
+void RowRun::EmitShrunk(const std::uint8_t* row) {
+  const std::uint8_t* samples = shape_.shaped ? shrinker_->CellSamples() : nullptr;
+  if (!coloured_) return EmitLine(row, nullptr, samples);
+  shrunkColours_.resize(std::size_t(outWidth_));
+  ColourRow(row, outWidth_, shrunkColours_.data(), 1);
+  EmitLine(row, shrunkColours_.data(), samples);
+}
+
+void RowRun::EmitLine(const std::uint8_t* bgr, const TColor* colours, const std::uint8_t* samples) {
+  if (shape_.given) samples = shape_.given + shape_.givenLineBytes * std::size_t(linesMade_);
+  // std::copy_n, not memcpy: a shrink to no columns keeps rows of no bytes, with no buffer.
+  if (keepSamples_)
+    std::copy_n(samples, shrinker_->CellSampleBytes(),
+                keepSamples_->bytes.data() + shrinker_->CellSampleBytes() * std::size_t(linesMade_));
+  if (keep_) std::copy_n(bgr, keep_->RowBytes(), keep_->ScanLine(linesMade_));
+  MapLine(linesMade_++, bgr, samples);
+  sink_.Line(chars_, colours);
+  if (control_) control_->LineDone();
+}
+
+void RowRun::MapLine(int line, const std::uint8_t* bgr, const std::uint8_t* samples) {
+  if (bestsPart_ && line >= bestsFrom_) {
+    if (!bestsJoined_) {
+      bestsPart_->Join();
+      bestsJoined_ = true;
+      // A part that ended early for a stop left lines without their best characters.
+      if (control_) control_->CheckStop();
     }
-  };
+    const ShapeBest* best = bests_.data() + std::size_t(outWidth_) * std::size_t(line - bestsFrom_);
+    shapes_->DrawRow(samples, best, outWidth_, random_, chars_.data());
+  } else if (shapes_ && diffusion_)
+    shapes_->MapRowDiffused(samples, outWidth_, shapeDiffusion_, random_, chars_.data());
+  else if (shapes_)
+    shapes_->MapRow(samples, outWidth_, random_, chars_.data());
+  else if (diffusion_)
+    mapper_->MapRowDiffused(bgr, outWidth_, *diffusion_, random_, chars_.data());
+  else
+    mapper_->MapRow(bgr, outWidth_, random_, chars_.data());
+}
+
+void RowRun::Run() {
+  const auto prepare = [this] { Prepare(); };
+  const auto consume = [this](const Band& band) { Consume(band); };
+  BandWork work;
+  if (!shrinker_) work = [this](Band& band, int side) { return ColourBand(band, side); };
 
   // A shrunk run is mostly decoding: where the rows can be read in two parts, a second reader
   // takes the lines from `split` on (from the first source row of that line's block) while
   // this thread reads the rest. Unshrunk, mapping and writing the lines cost more than the
   // decoding, and one decoder on the reading thread keeps up with them (measured: a split
   // made the full-size run slower).
-  const bool canSplit = shrinker && rows.CanSplit();
-  const Parallelism& parallelism = context.parallelism;
-  const int split = parallelism.SplitRow(outHeight, canSplit, canSplit ? rows.SplitFraction() : 0.0);
-  if (split >= outHeight) {
-    ReadInBands(rows, kBandRows, parallelism.ReadingThread(std::int64_t(width) * height), prepare, work, consume);
-    sink.End();
-    return;
-  }
+  const bool canSplit = shrinker_ && rows_.CanSplit();
+  const Parallelism& parallelism = context_.parallelism;
+  const int split = parallelism.SplitRow(outHeight_, canSplit, canSplit ? rows_.SplitFraction() : 0.0);
+  if (split < outHeight_) return RunInTwoParts(split);
+  const bool threaded = parallelism.ReadingThread(std::int64_t(width_) * height_);
+  ReadInBands(rows_, kBandRows, threaded, prepare, work, consume);
+  sink_.End();
+}
 
-  const int firstRow = shrinker->FirstSourceRow(split);
-  LowerPart lower(rows.RowsFrom(firstRow), *shrinker, split, control, true);
-  FirstRows upper(rows, firstRow);
-  ReadInBands(upper, kBandRows, false, prepare, work, consume);
+void RowRun::RunInTwoParts(int split) {
+  const int firstRow = shrinker_->FirstSourceRow(split);
+  LowerPart lower(rows_.RowsFrom(firstRow), *shrinker_, split, control_, true);
+  FirstRows upper(rows_, firstRow);
+  ReadInBands(
+      upper, kBandRows, false, [this] { Prepare(); }, BandWork{}, [this](const Band& band) { Consume(band); });
   lower.Finish();
   // A lower part that ended early for a stop holds rows it never read: none of them is handed on.
-  if (control) control->CheckStop();
-  std::vector<TColor> colours(coloured ? std::size_t(outWidth) : 0);
+  if (control_) control_->CheckStop();
+  std::vector<TColor> colours(coloured_ ? std::size_t(outWidth_) : 0);
   for (int r = 0; r < lower.Count(); ++r) {
-    if (coloured) colourRow(lower.Row(r), outWidth, colours.data(), 1);
-    emitLine(lower.Row(r), coloured ? colours.data() : nullptr, shaped ? lower.Samples(r) : nullptr);
+    if (coloured_) ColourRow(lower.Row(r), outWidth_, colours.data(), 1);
+    EmitLine(lower.Row(r), coloured_ ? colours.data() : nullptr, shape_.shaped ? lower.Samples(r) : nullptr);
   }
-  sink.End();
+  sink_.End();
+}
+
+}  // namespace
+
+void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
+                 const RunContext& context) {
+  RowRun(rows, settings, font, sink, random, context).Run();
 }
 
 void ConvertRun(std::unique_ptr<Bitmap24> working, const Settings& settings, const GlyphRasteriser& font,

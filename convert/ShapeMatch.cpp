@@ -36,25 +36,48 @@ void Smooth(const In* in, int w, int h, std::vector<int>& across, std::int16_t* 
   }
 }
 
-// The same, for a cell's levels on the fast path: the edges apart, so that the inner loops
-// have no clamping and the compiler takes them a vector at a time.
-void SmoothFast(const std::uint8_t* in, int w, int h, std::vector<int>& across, std::int16_t* out) {
-  if (w < 2 || h < 2) return Smooth(in, w, h, across, out);
-  across.resize(std::size_t(w) * std::size_t(h));
+// The same, for a cell's levels on the fast path: each pass over the whole cell as one run of
+// values, its edges mended after, so that the loops are long enough for the compiler to take
+// them a vector at a time (a cell's rows are a few values long); in 16 bits, where a sum
+// across (at most 4 x 255) and one down (at most 16 x 255 + 8) fit.
+void SmoothFast(const std::uint8_t* in, int w, int h, std::vector<int>& scratch, std::vector<std::int16_t>& across,
+                std::int16_t* out) {
+  if (w < 2 || h < 2) return Smooth(in, w, h, scratch, out);
+  const int n = w * h;
+  across.resize(std::size_t(n));
+  std::int16_t* a = across.data();
+  for (int k = 1; k < n - 1; ++k) a[k] = std::int16_t(in[k - 1] + 2 * in[k] + in[k + 1]);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* row = in + std::size_t(y) * std::size_t(w);
-    int* a = across.data() + std::size_t(y) * std::size_t(w);
-    a[0] = 3 * int(row[0]) + int(row[1]);
-    for (int x = 1; x < w - 1; ++x) a[x] = int(row[x - 1]) + 2 * int(row[x]) + int(row[x + 1]);
-    a[w - 1] = int(row[w - 2]) + 3 * int(row[w - 1]);
+    const int first = y * w, last = first + w - 1;
+    a[first] = std::int16_t(3 * in[first] + in[first + 1]);
+    a[last] = std::int16_t(in[last - 1] + 3 * in[last]);
   }
-  for (int y = 0; y < h; ++y) {
-    const int* up = across.data() + std::size_t(y > 0 ? y - 1 : 0) * std::size_t(w);
-    const int* mid = across.data() + std::size_t(y) * std::size_t(w);
-    const int* down = across.data() + std::size_t(y + 1 < h ? y + 1 : h - 1) * std::size_t(w);
-    std::int16_t* o = out + std::size_t(y) * std::size_t(w);
-    for (int x = 0; x < w; ++x) o[x] = std::int16_t((up[x] + 2 * mid[x] + down[x] + 8) >> 4);
+  for (int k = w; k < n - w; ++k) out[k] = std::int16_t((a[k - w] + 2 * a[k] + a[k + w] + 8) >> 4);
+  for (int x = 0; x < w; ++x) {
+    out[x] = std::int16_t((3 * a[x] + a[x + w] + 8) >> 4);
+    out[n - w + x] = std::int16_t((a[n - 2 * w + x] + 3 * a[n - w + x] + 8) >> 4);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The variance of a glyph's pixels (0 ink, 255 paper) tiled over a flat area and seen from a
+// little way off: each averaged over a quarter of a cell each way round it.
+double TextureOf(const std::uint8_t* drawn, int w, int h) {
+  const int rx = w / 4, ry = h / 4;
+  double sum = 0, squares = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int v = 0;
+      for (int dy = -ry; dy <= ry; ++dy)
+        for (int dx = -rx; dx <= rx; ++dx) v += drawn[std::size_t(((y + dy + h) % h) * w + (x + dx + w) % w)];
+      const double mean = double(v) / double((2 * rx + 1) * (2 * ry + 1));
+      sum += mean, squares += mean * mean;
+    }
+  const double n = double(w) * double(h);
+  return squares / n - (sum / n) * (sum / n);
 }
 
 }  // namespace
@@ -65,6 +88,7 @@ struct ShapeMatcher::Cell {
   std::vector<std::int16_t> smooth;  // padded_ values
   std::vector<std::uint8_t> levels;  // the sought levels, before smoothing
   std::vector<int> scratch;
+  std::vector<std::int16_t> across;
   std::vector<std::int32_t> dots;
   std::vector<double> scores;
   std::int64_t sum = 0;
@@ -72,6 +96,7 @@ struct ShapeMatcher::Cell {
   int mean = 0;           // of the sought levels, before smoothing
   double smoothMean = 0;  // of the smoothed levels
   double base = 0;        // the structure term's denominator without the glyph's variance
+  double best = 0;        // the best score ScoreAmong found
 };
 
 ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
@@ -107,6 +132,7 @@ ShapeMatcher::ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font,
     const double mean = double(sum) / n;
     glyphMean_.push_back(mean);
     glyphVariance_.push_back(double(squares) / n - mean * mean);
+    glyphTexture_.push_back(TextureOf(drawn.data(), grid_.width, grid_.height));
   }
   // The tone each character shows as the pane draws it, on the table's scale (the darkest
   // character 0, paper 255): a table measured otherwise (the designed one draws the whole text
@@ -136,7 +162,7 @@ void ShapeMatcher::Prepare(const std::uint8_t* samples, Cell& cell, bool plainLo
   if (plainLoop)
     Smooth(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
   else
-    SmoothFast(levels.data(), grid_.width, grid_.height, cell.scratch, cell.smooth.data());
+    SmoothFast(levels.data(), grid_.width, grid_.height, cell.scratch, cell.across, cell.smooth.data());
   cell.sum = cell.squares = 0;
   if (plainLoop) {
     for (int k = 0; k < n; ++k)
@@ -163,7 +189,10 @@ double ShapeMatcher::Score(const Cell& cell, std::size_t i, std::int32_t dot, in
   const ShapeWeights& w = weights_;
   const double cov = double(dot) / double(grid_.Size()) - cell.smoothMean * glyphMean_[i];
   const double d = double(tone - brightness_[i]) / 255.0;
-  return (2.0 * w.gain * cov + w.c2) / (cell.base + glyphVariance_[i]) - w.toneWeight * d * d;
+  // Texture the cell does not have: a flat area drawn with a busy glyph.
+  const double excess = std::max(0.0, glyphTexture_[i] - (cell.base - w.c2)) / (255.0 * 255.0);
+  return (2.0 * w.gain * cov + w.c2) / (cell.base + glyphVariance_[i]) - w.toneWeight * d * d -
+         w.textureWeight * excess;
 }
 
 int ShapeMatcher::Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const {
@@ -281,29 +310,39 @@ ShapeDotFunction ShapeDotFor(ShapeDotPath path) {
   return DotPlain;
 }
 
-int ShapeMatcher::PickAmong(Cell& cell, int tone, Random& random) const {
+ShapeBest ShapeMatcher::ScoreAmong(Cell& cell, int tone) const {
   if (chars_.empty()) throw Error(msg::kNoAvailableCharacters);
-  if (tone < 0) tone = cell.mean;
   const std::vector<std::uint16_t>& among = among_[std::size_t(tone)];
   std::vector<double>& scores = cell.scores;
   scores.resize(among.size());
   double best = -1e300;
-  std::uint32_t ties = 0;
+  ShapeBest found;
   for (std::size_t k = 0; k < among.size(); ++k) {
     const std::size_t i = among[k];
     const std::int32_t dot = dot_(cell.smooth.data(), glyphs_.data() + i * std::size_t(padded_), padded_);
     scores[k] = Score(cell, i, dot, tone);
     if (scores[k] > best) {
       best = scores[k];
-      ties = 1;
+      found = {among[k], 1};
     } else if (scores[k] == best) {
-      ++ties;
+      ++found.ties;
     }
   }
-  std::uint32_t r = random.Below(ties);
+  cell.best = best;
+  return found;
+}
+
+int ShapeMatcher::NthBest(const Cell& cell, int tone, std::uint32_t r) const {
+  const std::vector<std::uint16_t>& among = among_[std::size_t(tone)];
   for (std::size_t k = 0; k < among.size(); ++k)
-    if (scores[k] == best && r-- == 0) return int(among[k]);
+    if (cell.scores[k] == cell.best && r-- == 0) return int(among[k]);
   return 0;  // not reached
+}
+
+int ShapeMatcher::PickAmong(Cell& cell, int tone, Random& random) const {
+  if (tone < 0) tone = cell.mean;
+  const ShapeBest best = ScoreAmong(cell, tone);
+  return NthBest(cell, tone, random.Below(best.ties));
 }
 
 int ShapeMatcher::Choose(const std::uint8_t* samples, int tone, Random& random) const {
@@ -318,6 +357,32 @@ void ShapeMatcher::MapRow(const std::uint8_t* samples, int width, Random& random
   for (int x = 0; x < width; ++x) {
     Prepare(samples + n * std::size_t(x), cell);
     out[x] = chars_[std::size_t(PickAmong(cell, -1, random))];
+  }
+}
+
+void ShapeMatcher::BestOfRow(const std::uint8_t* samples, int width, ShapeBest* best) const {
+  Cell cell;
+  const std::size_t n = std::size_t(grid_.Size());
+  for (int x = 0; x < width; ++x) {
+    Prepare(samples + n * std::size_t(x), cell);
+    best[x] = ScoreAmong(cell, cell.mean);
+  }
+}
+
+void ShapeMatcher::DrawRow(const std::uint8_t* samples, const ShapeBest* best, int width, Random& random,
+                           char* out) const {
+  Cell cell;
+  const std::size_t n = std::size_t(grid_.Size());
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t r = random.Below(best[x].ties);
+    if (r == 0) {
+      out[x] = chars_[best[x].first];
+      continue;
+    }
+    // Ties are rare (characters drawn alike): the cell is scored again to find the one drawn.
+    Prepare(samples + n * std::size_t(x), cell);
+    ScoreAmong(cell, cell.mean);
+    out[x] = chars_[std::size_t(NthBest(cell, cell.mean, r))];
   }
 }
 

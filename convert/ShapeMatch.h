@@ -38,6 +38,7 @@ CellGrid GridOf(const GlyphRasteriser& font);
 // stroke one pixel off still matches:
 //   structure = (2 a cov(x, g) + C2) / (a^2 var(x) + var(g) + C2)
 //   score     = structure - toneWeight * ((t - b) / 255)^2
+//                         - textureWeight * max(0, texture(g) - a^2 var(x)) / 255^2
 // among the characters whose brightness b is within toneSpan of the one nearest to t,
 // where t is the cell's mean sought level (plus the error carried to it when dithering) and b
 // the character's brightness as drawn: its glyph's ink in the cell on the scale of the table
@@ -47,7 +48,11 @@ CellGrid GridOf(const GlyphRasteriser& font);
 // own luminance factor forgives a mean far off (a blank for mid grey), so the tone is held by
 // a squared difference weighed to outweigh any structure beyond a few levels. `gain` raises
 // the cell's contrast before it is compared: a glyph's strokes are black on white, far
-// stronger than most of a photo's detail.
+// stronger than most of a photo's detail. texture(g) is the variance of the glyph tiled over a
+// flat area and averaged over a quarter of a cell, as it looks from a little way off: the
+// structure term alone tells a busy glyph from a plain one too weakly to outweigh a level or
+// two of tone, and a flat mid-dark area came out in a busy glyph ('D' for grey 110, where 'Z'
+// is as near and far plainer).
 struct ShapeWeights {
   // Tuned on the quality benchmark (bench/quality): a heavier tone weight or gain keeps the
   // tone a little better and loses structure and edges, a lighter one the other way round.
@@ -57,6 +62,10 @@ struct ShapeWeights {
   // Characters more than this many levels further from the cell's tone than the nearest
   // brightness are not considered.
   int toneSpan = 16;
+  // Enough to prefer a plain glyph a few levels further off in a flat cell (measured on the
+  // quality benchmark: structure and edges up, tone a little down); where the cell has
+  // texture of its own, the glyph's is not held against it.
+  double textureWeight = 40.0;
 };
 
 // How a cell's smoothed samples are multiplied with a glyph's: the widest the processor runs
@@ -67,6 +76,13 @@ enum class ShapeDotPath { kBest, kPlain, kSse2, kAvx2 };
 using ShapeDotFunction = std::int32_t (*)(const std::int16_t* x, const std::int16_t* glyph, int padded);
 // The function for `path`; none where this build or processor cannot run it.
 ShapeDotFunction ShapeDotFor(ShapeDotPath path);
+
+// A cell's best characters before the draw among them: the first of them in table order, and
+// how many there are.
+struct ShapeBest {
+  std::uint16_t first = 0;
+  std::uint16_t ties = 0;
+};
 
 // The carried tone error of a run's shape-mode dither, cell to cell and row to row.
 class ShapeDiffusion {
@@ -84,6 +100,10 @@ class ShapeMatcher {
  public:
   // `sought` turns a sample's grey level into the level sought (the contrast increase, then
   // invert), as tone mode does for a pixel. Every character of `table` is drawn in `font`.
+  // The table gives the characters, not their tones: each character's tone is measured here
+  // on the very bitmap it is matched and drawn with (1 bit a pixel, alone in its cell). Fine
+  // tones measure anti-aliased ink, which the pane does not draw at 100 %, so they would put
+  // the cell's tone off by as much as they differ; the choice of table changes nothing here.
   ShapeMatcher(const TCharTable& table, const GlyphRasteriser& font, const std::array<std::uint8_t, 256>& sought,
                const ShapeWeights& weights = {});
 
@@ -94,6 +114,12 @@ class ShapeMatcher {
   // characters of the best score (those with the same glyph and brightness tie). An empty
   // table fails with kNoAvailableCharacters.
   void MapRow(const std::uint8_t* samples, int width, Random& random, char* out) const;
+  // MapRow in two steps, so that the costly one may run on another thread, rows ahead: the
+  // best characters of each of `width` cells, without a draw (from any number of threads at
+  // once)...
+  void BestOfRow(const std::uint8_t* samples, int width, ShapeBest* best) const;
+  // ... then MapRow's draws among them, over the same samples.
+  void DrawRow(const std::uint8_t* samples, const ShapeBest* best, int width, Random& random, char* out) const;
 
   // The same with Floyd-Steinberg diffusion of each cell's tone error (its mean sought level
   // plus the error carried to it, limited to 0..255, minus the chosen character's drawn
@@ -115,8 +141,11 @@ class ShapeMatcher {
   void Prepare(const std::uint8_t* samples, Cell& cell, bool plainLoop = false) const;
   double Score(const Cell& cell, std::size_t glyph, std::int32_t dot, int tone) const;
   int Pick(Cell& cell, const std::int32_t* dots, int tone, Random& random) const;
-  // The fast path's choice: only the characters that can take part at the cell's tone are
-  // scored.
+  // The fast path: only the characters that can take part at the cell's tone are scored, into
+  // the cell's scores; their best.
+  ShapeBest ScoreAmong(Cell& cell, int tone) const;
+  // The character of draw `r` among the best that ScoreAmong found.
+  int NthBest(const Cell& cell, int tone, std::uint32_t r) const;
   int PickAmong(Cell& cell, int tone, Random& random) const;
 
   CellGrid grid_;
@@ -128,6 +157,7 @@ class ShapeMatcher {
   std::vector<std::int16_t> glyphs_;  // each glyph smoothed, `padded_` values, zeros after the grid
   std::vector<double> glyphMean_;     // of each smoothed glyph
   std::vector<double> glyphVariance_;
+  std::vector<double> glyphTexture_;  // TextureOf each glyph as drawn
   // By tone 0..255: the characters within reach of it, in table order.
   std::array<std::vector<std::uint16_t>, 256> among_;
   ShapeDotFunction dot_;

@@ -284,6 +284,36 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
   }
 }
 
+// Kept rows with their cells' samples (a live change in the window) give the first run's lines
+// again, whether a second thread finds the lower lines' characters or not, and with Dither.
+TEST_F(ConvertRunTest, KeptCellsGiveTheSameLinesOnEitherThread) {
+  settings.availableCharacters = kDefaultAvailableCharacters;
+  settings.match = Match::kShape;
+  settings.exactColumns = 10, settings.exactRows = 20;  // blocks of 9 x 15, above the 8 x 14 grid
+  const FontSource font = []() -> const GlyphRasteriser& { return Font(); };
+  for (bool dither : {false, true}) {
+    settings.dither = dither;
+    Bitmap24 kept;
+    CellSamples samples;
+    MadeUpRows rows(90, 300, -1);
+    test::RecordingSink first;
+    random = Random(3);
+    ConvertRows(rows, settings, font, first, random, {Parallelism::Serial(), nullptr, &kept, &samples});
+    ASSERT_EQ(samples.bytes.size(), std::size_t(10 * 20 * GridOf(Font()).Size()));
+    const std::uint32_t firstNext = random.Below(1000000);
+    Settings unshrunk = settings;
+    unshrunk.exactColumns = unshrunk.exactRows = 0;
+    for (const Parallelism& way : kWays) {
+      BitmapRows keptRows(kept);
+      test::RecordingSink again;
+      random = Random(3);
+      ConvertRows(keptRows, unshrunk, font, again, random, {way, nullptr, nullptr, nullptr, &samples});
+      EXPECT_EQ(again.lines, first.lines) << dither << " " << way.splitRow;
+      EXPECT_EQ(random.Below(1000000), firstNext) << dither << " " << way.splitRow;
+    }
+  }
+}
+
 // The colours are those of the pass on each pixel, also where the reading side works them out.
 TEST_F(ConvertRunTest, ColoursEveryCharacterWithItsPixelsPassColour) {
   settings.colour = true;

@@ -113,6 +113,37 @@ TEST(ShapeMatch, TheFastPathChoosesAsThePlainOneDoes) {
   }
 }
 
+// Found a row at a time (as on another thread, ahead) and drawn among afterwards, cells give
+// MapRow's characters and draws, ties among characters drawn alike included.
+TEST(ShapeMatch, BestsFoundAheadDrawAsMapRowDoes) {
+  // A no-break space is drawn as the space is: paper ties between two characters.
+  const TCharTable table = InitializeCharData(kDefaultAvailableCharacters + "\xA0", Font());
+  const ShapeMatcher matcher(table, Font(), Identity());
+  const std::size_t size = std::size_t(matcher.Grid().Size());
+  constexpr int kWidth = 40;
+  Random cells(31);
+  std::vector<std::uint8_t> row(size * kWidth);
+  std::vector<ShapeBest> best(kWidth);
+  std::string mapped(kWidth, '\0'), drawn(kWidth, '\0');
+  Random once(8), twice(8);
+  int tied = 0;
+  for (int n = 0; n < 30; ++n) {
+    // Random levels, flat greys and paper.
+    for (int x = 0; x < kWidth; ++x) {
+      const int kind = int(cells.Below(3));
+      const auto flat = std::uint8_t(kind == 1 ? cells.Below(256) : 255);
+      for (std::size_t k = 0; k < size; ++k) row[size * x + k] = kind == 0 ? std::uint8_t(cells.Below(256)) : flat;
+    }
+    matcher.MapRow(row.data(), kWidth, once, mapped.data());
+    matcher.BestOfRow(row.data(), kWidth, best.data());
+    matcher.DrawRow(row.data(), best.data(), kWidth, twice, drawn.data());
+    ASSERT_EQ(drawn, mapped) << n;
+    for (const ShapeBest& b : best) tied += b.ties > 1;
+  }
+  EXPECT_GT(tied, 0);
+  EXPECT_EQ(once.Below(1u << 30), twice.Below(1u << 30));
+}
+
 // Each dot product the processor runs, on random values and on the largest ones, at lengths
 // that are and are not a whole number of the widest lanes, against the plain loop.
 TEST(ShapeMatch, EveryDotPathMultipliesAsThePlainLoop) {
@@ -246,7 +277,7 @@ void DrawnStatistics(const std::vector<std::string>& lines, double& mean, double
 // A flat grey area comes out plainer than tone mode draws it, at the same tone.
 TEST(ShapeMatch, AFlatAreaHasLessTextureThanToneModeGivesIt) {
   // Greys where tone mode has characters of several shapes to draw among.
-  for (int grey : {200, 150}) {
+  for (int grey : {200, 150, 110}) {
     Bitmap24 picture(320, 280);
     for (int y = 0; y < 280; ++y) std::fill_n(picture.ScanLine(y), 3 * 320, std::uint8_t(grey));
     Settings tone;

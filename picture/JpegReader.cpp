@@ -365,7 +365,7 @@ void DecodePart(JpegRowDecoder& decoder, TPicture& picture, const TurnedRows* tu
 
 }  // namespace
 
-TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism, int orientation,
+TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism, Orientation orientation,
                     const Warn& warn) {
   JpegRowDecoder decoder(data, size, warn);
   const bool canSplit = decoder.CanSplit();
@@ -376,7 +376,7 @@ TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelis
                    decoder.Greyscale() ? PixelFormat::k8Bit : PixelFormat::k24Bit, decoder.ColorTable());
   if (picture.Empty()) return picture;
   std::optional<TurnedRows> turned;
-  if (orientation != kUpright && orientation >= 1 && orientation <= 8) turned.emplace(picture, orientation);
+  if (orientation != Orientation::kUpright) turned.emplace(picture, orientation);
   const TurnedRows* const turn = turned ? &*turned : nullptr;
   const int height = decoder.Height();
   const int split = parallelism.SplitRow(height, canSplit, JpegSplitFraction(std::int64_t(decoder.Width()) * height));

@@ -16,7 +16,6 @@
 #include <jerror.h>
 // clang-format on
 
-#include "picture/FileBytes.h"
 #include "platform/Bitmap24.h"
 #include "platform/Concurrency.h"
 #include "platform/Error.h"
@@ -414,10 +413,5 @@ int JpegRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
 double JpegRows::SplitFraction() const { return JpegSplitFraction(std::int64_t(Width()) * Height()); }
 
 std::unique_ptr<RowSource> JpegRows::RowsFrom(int row) { return std::make_unique<JpegRows>(data_, size_, row, warn_); }
-
-TPicture LoadJpegFile(const std::string& path, const Parallelism& parallelism) {
-  const FileBytes bytes = ReadFileBytes(path);
-  return DecodeJpeg(bytes.data(), bytes.size(), parallelism);
-}
 
 }  // namespace gw

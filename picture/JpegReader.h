@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "colour/ColorConv.h"
@@ -117,8 +116,5 @@ TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelis
 // row of the second decoder, as a fraction of the height, or 0 for a picture too small to gain
 // from a second thread. A parallelism's forced row is not applied here.
 double JpegSplitFraction(std::int64_t pixels);
-
-// DecodeJpeg over a file's content; "Cannot open file "%s". %s" when it cannot be read.
-TPicture LoadJpegFile(const std::string& path, const Parallelism& parallelism = Parallelism::Serial());
 
 }  // namespace gw

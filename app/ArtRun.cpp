@@ -30,17 +30,13 @@ void ArtRun::Run() noexcept {
     const FontSource font = [this]() -> const GlyphRasteriser& { return *font_; };
     if (given_ && given_->Serves(picture_, settings_, GridOf(*font_))) {
       Settings unshrunk = settings_;
-      unshrunk.horizontalShrink = unshrunk.verticalShrink = 100;
-      unshrunk.exactColumns = unshrunk.exactRows = 0;
+      unshrunk.shrink = {};
       BitmapRows rows(given_->rows);
       ConvertRows(rows, unshrunk, font, sink_, random_, {parallelism_, &control_, nullptr, nullptr, &given_->samples});
     } else {
       auto made = std::make_shared<ShrunkPicture>();
       made->from = picture_;
-      made->horizontalShrink = settings_.horizontalShrink;
-      made->verticalShrink = settings_.verticalShrink;
-      made->exactColumns = settings_.exactColumns;
-      made->exactRows = settings_.exactRows;
+      made->shrink = settings_.shrink;
       // The rows are read as the working bitmap would hold them, without the copy.
       PictureRows rows(*picture_);
       ConvertRows(rows, settings_, font, sink_, random_, {parallelism_, &control_, &made->rows, &made->samples});

@@ -27,10 +27,7 @@ namespace gw {
 // the characters, Colour) does not read the whole picture again.
 struct ShrunkPicture {
   std::shared_ptr<const TPicture> from;
-  int horizontalShrink = 100;
-  int verticalShrink = 100;
-  int exactColumns = 0;
-  int exactRows = 0;
+  ShrinkSettings shrink;
   Bitmap24 rows;
   // Each cell's samples, where the run that made the rows was in shape mode.
   CellSamples samples;
@@ -38,9 +35,7 @@ struct ShrunkPicture {
   // `grid` is the glyph grid of the font in use: shape mode needs each block's samples at it,
   // or to know that none could be taken there.
   bool Serves(const std::shared_ptr<const TPicture>& picture, const Settings& settings, const CellGrid& grid) const {
-    return picture == from && (settings.match == Match::kTone || samples.grid == grid) &&
-           settings.horizontalShrink == horizontalShrink && settings.verticalShrink == verticalShrink &&
-           settings.exactColumns == exactColumns && settings.exactRows == exactRows;
+    return picture == from && (settings.match == Match::kTone || samples.grid == grid) && settings.shrink == shrink;
   }
 };
 

@@ -197,10 +197,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "-f" || name == "--format") {
       o.format = ParseFormat(value());
     } else if (name == "--hshrink") {
-      o.values.horizontalShrink = ParsePercent(name, value(), kShrinkRange);
+      o.values.shrink.horizontal = ParsePercent(name, value(), kShrinkRange);
       o.size.horizontalGiven = true;
     } else if (name == "--vshrink") {
-      o.values.verticalShrink = ParsePercent(name, value(), kShrinkRange);
+      o.values.shrink.vertical = ParsePercent(name, value(), kShrinkRange);
       o.size.verticalGiven = true;
     } else if (name == "--width") {
       o.size.columns = ParsePercent(name, value(), kOutputSizeRange);

@@ -116,16 +116,17 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   const int height = rows.Height();
   RunControl* const control = context.control;
 
-  const double horizontalRatio = settings.horizontalShrink / 100.0;
-  const double verticalRatio = settings.verticalShrink / 100.0;
+  const double horizontalRatio = settings.shrink.horizontal / 100.0;
+  const double verticalRatio = settings.shrink.vertical / 100.0;
   // A shrink that cannot be done fails here, before the table is built: it is the error the
   // user sees even when the characters would fail too.
   std::optional<RowShrinker> shrinker;
   // An exact count equal to its side's length is no shrink, as a ratio of 100 % is not.
-  const bool exactShrinks = (settings.exactColumns > 0 && settings.exactColumns < width) ||
-                            (settings.exactRows > 0 && settings.exactRows < height);
+  const bool exactShrinks = (settings.shrink.exactColumns > 0 && settings.shrink.exactColumns < width) ||
+                            (settings.shrink.exactRows > 0 && settings.shrink.exactRows < height);
   if (horizontalRatio < 1.0 || verticalRatio < 1.0 || exactShrinks)
-    shrinker.emplace(width, height, horizontalRatio, verticalRatio, settings.exactColumns, settings.exactRows);
+    shrinker.emplace(width, height, horizontalRatio, verticalRatio, settings.shrink.exactColumns,
+                     settings.shrink.exactRows);
   // Shape mode samples each block at the glyphs' grid, which needs the font before the first
   // row is read; where the blocks are smaller than that grid it is tone mode.
   const GlyphRasteriser* shapeFont = nullptr;

@@ -66,8 +66,8 @@ TEST_F(ConvertRunTest, ShrinksOnlyWhenARatioIsBelowOneHundred) {
   };
   const Case cases[] = {{100, 100, 10, 10}, {50, 100, 10, 5}, {100, 50, 5, 10}, {50, 20, 2, 5}};
   for (const Case& c : cases) {
-    settings.horizontalShrink = c.h;
-    settings.verticalShrink = c.v;
+    settings.shrink.horizontal = c.h;
+    settings.shrink.vertical = c.v;
     Run(Greys(std::vector<std::vector<int>>(10, std::vector<int>(10, 0))));
     ASSERT_EQ(int(sink.lines.size()), c.lines) << c.h << "/" << c.v;
     EXPECT_EQ(sink.lines[0], std::string(std::size_t(c.columns), '@')) << c.h << "/" << c.v;
@@ -93,11 +93,11 @@ TEST(Settings, ClampedBringsEveryNumberIntoItsRange) {
   const Case cases[] = {{250, 100, 100}, {-4, 1, 0}, {0, 1, 0}, {1, 1, 1}, {100, 100, 100}, {55, 55, 55}};
   for (const Case& c : cases) {
     Settings s;
-    s.horizontalShrink = s.verticalShrink = s.contrast = c.in;
+    s.shrink.horizontal = s.shrink.vertical = s.contrast = c.in;
     s.availableCharacters = "xy";
     const Settings clamped = s.Clamped();
-    EXPECT_EQ(clamped.horizontalShrink, c.shrink) << c.in;
-    EXPECT_EQ(clamped.verticalShrink, c.shrink) << c.in;
+    EXPECT_EQ(clamped.shrink.horizontal, c.shrink) << c.in;
+    EXPECT_EQ(clamped.shrink.vertical, c.shrink) << c.in;
     EXPECT_EQ(clamped.contrast, c.contrast) << c.in;
     EXPECT_EQ(clamped.availableCharacters, "xy");
   }
@@ -115,8 +115,8 @@ TEST_F(ConvertRunTest, EmptyPictures) {
 // A shrink may leave no column (a 1 % ratio of a narrow picture): its lines are empty, and the
 // kept rows and cell samples that a later run would start from have no bytes to take them.
 TEST_F(ConvertRunTest, AShrinkToNoColumnsKeepsEmptyRows) {
-  settings.horizontalShrink = 1;
-  settings.verticalShrink = 5;  // blocks of 100 x 20: shape mode samples them
+  settings.shrink.horizontal = 1;
+  settings.shrink.vertical = 5;  // blocks of 100 x 20: shape mode samples them
   for (const Match match : {Match::kTone, Match::kShape}) {
     settings.match = match;
     Bitmap24 kept;
@@ -152,7 +152,7 @@ TEST_F(ConvertRunTest, NoAvailableCharactersFailsAfterTheSinkBegins) {
 }
 
 TEST_F(ConvertRunTest, ShrinkFailureEndsTheRunBeforeTheSinkBegins) {
-  settings.verticalShrink = 33;
+  settings.shrink.vertical = 33;
   EXPECT_EQ(RunError(Greys(std::vector<std::vector<int>>(5, std::vector<int>(7, 0)))), "Scan line index out of range");
   EXPECT_EQ(sink.begun, 0);
 }
@@ -226,14 +226,14 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       {100, 100, true, "", -1, "There are no available characters to draw with"},
   };
   for (const Case& c : cases) {
-    settings.horizontalShrink = c.hshrink;
-    settings.verticalShrink = c.vshrink;
+    settings.shrink.horizontal = c.hshrink;
+    settings.shrink.vertical = c.vshrink;
     settings.colour = c.colour;
     settings.availableCharacters = c.chars;
     settings.dither = c.dither;
     settings.coverage = c.coverage;
-    settings.exactColumns = c.columns;
-    settings.exactRows = c.rows;
+    settings.shrink.exactColumns = c.columns;
+    settings.shrink.exactRows = c.rows;
     settings.match = c.match;
     struct Outcome {
       std::vector<std::string> lines;
@@ -307,7 +307,7 @@ TEST_F(ConvertRunTest, AStopEndsTheRunBeforeTheNextLine) {
     int vshrink, stopAfter;
   };
   for (const Case c : {Case{100, 1}, Case{100, 50}, Case{50, 3}, Case{50, 40}}) {
-    settings.verticalShrink = c.vshrink;
+    settings.shrink.vertical = c.vshrink;
     for (const Parallelism& way : kWays) {
       RunControl control;
       test::RecordingSink recorded;
@@ -333,7 +333,7 @@ TEST_F(ConvertRunTest, AStopEndsTheRunBeforeTheNextLine) {
 }
 
 TEST_F(ConvertRunTest, TheControlCountsEveryLineOfARunThatCompletes) {
-  settings.verticalShrink = 50;
+  settings.shrink.vertical = 50;
   for (const Parallelism& way : kWays) {
     RunControl control;
     std::vector<int> seen;  // the count the control gives as each line arrives

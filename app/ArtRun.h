@@ -1,6 +1,7 @@
 // One conversion of the shown picture, run on a thread of its own so that the window keeps
-// answering: it owns everything it reads (the picture, the font and a generator of its own)
-// and everything it makes, so nothing the window changes meanwhile reaches it.
+// answering: it owns everything it reads (the picture, and the request with its font and a
+// generator of its own) and everything it makes, so nothing the window changes meanwhile
+// reaches it.
 #pragma once
 
 #include <cstdint>
@@ -9,47 +10,28 @@
 #include <memory>
 #include <optional>
 
+#include "convert/ConvertRun.h"
+#include "convert/KeptShrink.h"
 #include "convert/RunControl.h"
-#include "convert/Settings.h"
-#include "convert/ShapeMatch.h"
 #include "picture/Picture.h"
-#include "platform/Bitmap24.h"
 #include "platform/Concurrency.h"
-#include "platform/GlyphRasteriser.h"
 #include "platform/Random.h"
 #include "text/ArtSink.h"
 #include "text/TextModel.h"
 
 namespace gw {
 
-// The shrunk rows of a completed run and what they were shrunk from and by: a run of the same
-// picture and shrink starts from them, so that a live change of anything else (the contrast,
-// the characters, Colour) does not read the whole picture again.
-struct ShrunkPicture {
-  std::shared_ptr<const TPicture> from;
-  ShrinkSettings shrink;
-  Bitmap24 rows;
-  // Each cell's samples, where the run that made the rows was in shape mode.
-  CellSamples samples;
-
-  // `grid` is the glyph grid of the font in use: shape mode needs each block's samples at it,
-  // or to know that none could be taken there.
-  bool Serves(const std::shared_ptr<const TPicture>& picture, const Settings& settings, const CellGrid& grid) const {
-    return picture == from && (settings.match == Match::kTone || samples.grid == grid) && settings.shrink == shrink;
-  }
-};
-
 class ArtRun {
  public:
-  // Starts the run. `shrunk`, when it serves this picture and these settings, is read in
-  // place of the picture. `random` is a copy of the window's generator: the run draws from its own,
-  // and the window takes it back (RandomAfter) only from a run that was not stopped, so the
-  // draws of completed runs follow one another as if each had run in turn and a stopped run
-  // had never started. `ended` is called once, last, on the run's thread (or on the calling
-  // thread when no thread can be had); the run's results may be read after Join.
-  ArtRun(std::uint64_t id, std::shared_ptr<const TPicture> picture, const Settings& settings,
-         std::shared_ptr<const GlyphRasteriser> font, const Random& random, const Parallelism& parallelism,
-         std::function<void(std::uint64_t)> ended, std::shared_ptr<const ShrunkPicture> shrunk = nullptr);
+  // Starts the run of `request` over `picture`, from the rows `kept` holds where they serve it
+  // (none: from the picture). The request's generator is a copy of the window's: the run draws
+  // from its own, and the window takes it back (RandomAfter) only from a run that was not
+  // stopped, so the draws of completed runs follow one another as if each had run in turn and a
+  // stopped run had never started; its font owns the font it gives. `ended` is called once,
+  // last, on the run's thread (or on the calling thread when no thread can be had); the run's
+  // results may be read after Join.
+  ArtRun(std::uint64_t id, std::shared_ptr<const TPicture> picture, RunRequest request, const Parallelism& parallelism,
+         std::function<void(std::uint64_t)> ended, std::shared_ptr<KeptShrink> kept = nullptr);
   // Stops the run if it still goes and waits for its thread.
   ~ArtRun();
   ArtRun(const ArtRun&) = delete;
@@ -69,23 +51,17 @@ class ArtRun {
   std::exception_ptr Error() const { return error_; }
   bool Begun() const { return sink_.Begun(); }
   TextModel& Art() { return art_; }
-  const Random& RandomAfter() const { return random_; }
-  // The shrunk rows this run made, for the next run to start from; none unless it completed,
-  // shrank, and the rows are few enough to be worth keeping.
-  std::shared_ptr<const ShrunkPicture> Shrunk() const { return made_; }
+  const Random& RandomAfter() const { return request_.random; }
 
  private:
   void Run() noexcept;
 
   const std::uint64_t id_;
   const std::shared_ptr<const TPicture> picture_;
-  const Settings settings_;
-  const std::shared_ptr<const GlyphRasteriser> font_;
-  Random random_;
+  RunRequest request_;
   const Parallelism parallelism_;
   const std::function<void(std::uint64_t)> ended_;
-  const std::shared_ptr<const ShrunkPicture> given_;
-  std::shared_ptr<ShrunkPicture> made_;
+  const std::shared_ptr<KeptShrink> kept_;
   RunControl control_;
   TextModel art_;
   ArtSink sink_{art_};

@@ -108,11 +108,12 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
   ArtFrame frame;
   frame.title = path == kStandardInput ? "" : FileNameOf(path);
   OutputSink sink(out, std::move(frame), font, settings.availableCharacters.find('\t') != std::string::npos);
-  ConvertRows(*source, settings,
-              [&]() -> const GlyphRasteriser& {
-                return MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);
-              },
-              sink, random, {run.parallelism, run.control});
+  const FontSource measured = [&]() -> const GlyphRasteriser& {
+    return font ? *font : MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);
+  };
+  RunRequest request{settings, measured, random};
+  ConvertRows(*source, request, sink, {run.parallelism, run.control});
+  random = request.random;
 }
 
 std::string CharTableText(const std::string& chars, Coverage coverage, const std::string& fontFamily, int fontSize) {

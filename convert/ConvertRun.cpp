@@ -110,8 +110,12 @@ int BitmapRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
   return n;
 }
 
-void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
-                 const RunContext& context) {
+void ConvertRows(RowSource& rows, RunRequest& request, LineSink& sink, const RunContext& context) {
+  detail::ConvertRows(rows, request.settings, request.font, sink, request.random, context, {});
+}
+
+void detail::ConvertRows(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink,
+                         Random& random, const RunContext& context, const ShrunkKeeping& keeping) {
   const int width = rows.Width();
   const int height = rows.Height();
   RunControl* const control = context.control;
@@ -140,18 +144,18 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
     shapeFont = &font();
     const CellGrid grid = GridOf(*shapeFont);
     shaped = shrinker->SampleCells(grid.width, grid.height);
-    if (context.keepShrunk && context.keepSamples) {
-      context.keepSamples->grid = grid;
-      context.keepSamples->bytes.clear();
-      if (shaped) context.keepSamples->bytes.resize(shrinker->CellSampleBytes() * std::size_t(outHeight));
+    if (keeping.keepShrunk && keeping.keepSamples) {
+      keeping.keepSamples->grid = grid;
+      keeping.keepSamples->bytes.clear();
+      if (shaped) keeping.keepSamples->bytes.resize(shrinker->CellSampleBytes() * std::size_t(outHeight));
     }
-  } else if (settings.match == Match::kShape && context.givenSamples) {
+  } else if (settings.match == Match::kShape && keeping.givenSamples) {
     // Samples taken at another grid (another font size) or for other rows serve nothing here.
     shapeFont = &font();
     const CellGrid grid = GridOf(*shapeFont);
     sampleLineBytes = std::size_t(outWidth) * std::size_t(grid.Size());
-    const std::vector<std::uint8_t>& bytes = context.givenSamples->bytes;
-    if (context.givenSamples->grid == grid && !bytes.empty() &&
+    const std::vector<std::uint8_t>& bytes = keeping.givenSamples->bytes;
+    if (keeping.givenSamples->grid == grid && !bytes.empty() &&
         bytes.size() == sampleLineBytes * std::size_t(outHeight)) {
       givenSamples = bytes.data();
       shaped = true;
@@ -206,8 +210,8 @@ void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& fo
   ShapeDiffusion shapeDiffusion;
   // Shrunk rows alone cannot make the same lines again in shape mode: they are kept there only
   // with their cells' samples.
-  CellSamples* const keepSamples = shaped && shrinker ? context.keepSamples : nullptr;
-  Bitmap24* const keep = shrinker && (!shaped || keepSamples) ? context.keepShrunk : nullptr;
+  CellSamples* const keepSamples = shaped && shrinker ? keeping.keepSamples : nullptr;
+  Bitmap24* const keep = shrinker && (!shaped || keepSamples) ? keeping.keepShrunk : nullptr;
   if (keep) keep->SetSize(outWidth, outHeight);
   int linesMade = 0;
   auto emitLine = [&](const std::uint8_t* bgr, const TColor* colours, const std::uint8_t* samples) {
@@ -279,8 +283,7 @@ void ConvertRun(std::unique_ptr<Bitmap24> working, const Settings& settings, con
                 LineSink& sink, Random& random, const RunContext& context) {
   if (!working) throw Error(msg::kBitmapNotValid);
   BitmapRows rows(*working);
-  ConvertRows(
-      rows, settings, [&]() -> const GlyphRasteriser& { return font; }, sink, random, context);
+  detail::ConvertRows(rows, settings, [&]() -> const GlyphRasteriser& { return font; }, sink, random, context, {});
 }
 
 }  // namespace gw

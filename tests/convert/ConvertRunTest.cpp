@@ -33,6 +33,18 @@ class ConvertRunTest : public ::testing::Test {
 
   void Run(std::unique_ptr<Bitmap24> picture) { ConvertRun(std::move(picture), settings, Font(), sink, random); }
 
+  // ConvertRows asked for the fixture's settings in the test font, drawing on from `random`.
+  void RunRows(RowSource& rows, LineSink& to, const RunContext& context) {
+    RunRequest request{settings, []() -> const GlyphRasteriser& { return Font(); }, random};
+    try {
+      ConvertRows(rows, request, to, context);
+    } catch (...) {
+      random = request.random;
+      throw;
+    }
+    random = request.random;
+  }
+
   std::string RunError(std::unique_ptr<Bitmap24> picture) {
     return test::ErrorOf([&] { Run(std::move(picture)); });
   }
@@ -121,11 +133,10 @@ TEST_F(ConvertRunTest, AShrinkToNoColumnsKeepsEmptyRows) {
     settings.match = match;
     Bitmap24 kept;
     CellSamples samples;
-    RunContext context;
-    context.keepShrunk = &kept;
-    context.keepSamples = &samples;
-    auto picture = Greys(std::vector<std::vector<int>>(40, std::vector<int>(50, 0)));
-    ConvertRun(std::move(picture), settings, Font(), sink, random, context);
+    const auto picture = Greys(std::vector<std::vector<int>>(40, std::vector<int>(50, 0)));
+    BitmapRows rows(*picture);
+    detail::ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, sink, random, {},
+                        {&kept, &samples});
     EXPECT_EQ(sink.lines, Lines(2, "")) << int(match);
     EXPECT_EQ(std::make_pair(kept.Width(), kept.Height()), std::make_pair(0, 2)) << int(match);
   }
@@ -248,10 +259,7 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       random = Random(9);
       MadeUpRows rows(45, 123, c.failAt);
       Outcome o;
-      o.error = test::ErrorOf([&] {
-        ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, recorded, random,
-                    {way, nullptr});
-      });
+      o.error = test::ErrorOf([&] { RunRows(rows, recorded, {way, nullptr}); });
       o.lines = recorded.lines, o.colours = recorded.colours, o.begun = recorded.begun;
       o.nextDraw = random.Below(1000000);
       outcome.push_back(o);
@@ -289,7 +297,7 @@ TEST_F(ConvertRunTest, ColoursEveryCharacterWithItsPixelsPassColour) {
   settings.colour = true;
   for (const Parallelism& way : {kWays[0], kWays[1]}) {
     MadeUpRows rows(45, 300, -1);
-    ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, sink, random, {way, nullptr});
+    RunRows(rows, sink, {way, nullptr});
     ASSERT_EQ(sink.colours.size(), 45u * 300u);
     for (int y = 0; y < 300; ++y)
       for (int x = 0; x < 45; ++x) {
@@ -317,8 +325,7 @@ TEST_F(ConvertRunTest, AStopEndsTheRunBeforeTheNextLine) {
       MadeUpRows rows(20, 100, -1);
       bool stopped = false;
       try {
-        ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, recorded, random,
-                    {way, &control});
+        RunRows(rows, recorded, {way, &control});
       } catch (const RunStopped&) {
         stopped = true;
       }
@@ -339,7 +346,7 @@ TEST_F(ConvertRunTest, TheControlCountsEveryLineOfARunThatCompletes) {
     std::vector<int> seen;  // the count the control gives as each line arrives
     sink.onLine = [&](int) { seen.push_back(control.LinesDone()); };
     MadeUpRows rows(20, 100, -1);
-    ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, sink, random, {way, &control});
+    RunRows(rows, sink, {way, &control});
     EXPECT_EQ(control.LinesTotal(), 50);
     EXPECT_EQ(control.LinesDone(), 50);
     ASSERT_EQ(seen.size(), 50u);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "picture/Picture.h"
 
@@ -29,28 +30,23 @@ struct TurnRules {
   bool flips;       // sy is counted from the stored bottom
 };
 
-// The one place the values' meanings are written down; everything that turns or sizes a
-// picture asks here.
+// The one place the values' meanings are written down, by value (0 names none, and is taken as
+// upright): everything that turns or sizes a picture asks RulesOf.
+inline constexpr TurnRules kTurnRules[9] = {
+    {false, false, false},  // (none)
+    {false, false, false},  // kUpright
+    {false, true, false},   // kMirrored
+    {false, true, true},    // kHalfTurned
+    {false, false, true},   // kFlipped
+    {true, false, false},   // kTransposed
+    {true, false, true},    // kQuarterClockwise
+    {true, true, true},     // kTransverse
+    {true, true, false},    // kQuarterAnticlockwise
+};
+
 constexpr TurnRules RulesOf(Orientation orientation) {
-  switch (orientation) {
-    case Orientation::kMirrored:
-      return {false, true, false};
-    case Orientation::kHalfTurned:
-      return {false, true, true};
-    case Orientation::kFlipped:
-      return {false, false, true};
-    case Orientation::kTransposed:
-      return {true, false, false};
-    case Orientation::kQuarterClockwise:
-      return {true, false, true};
-    case Orientation::kTransverse:
-      return {true, true, true};
-    case Orientation::kQuarterAnticlockwise:
-      return {true, true, false};
-    case Orientation::kUpright:
-      break;
-  }
-  return {false, false, false};
+  const auto value = std::size_t(orientation);
+  return value < std::size(kTurnRules) ? kTurnRules[value] : kTurnRules[0];
 }
 
 // The orientation a tag's value names; kUpright for a value other than 1 to 8, which names

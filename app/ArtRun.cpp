@@ -13,31 +13,20 @@ ArtRun::ArtRun(std::uint64_t id, std::shared_ptr<const TPicture> picture, RunReq
       parallelism_(parallelism),
       ended_(std::move(ended)),
       kept_(std::move(kept)) {
-  part_.emplace([this] { Run(); }, true);
+  aside_.Start([this](RunControl& control) { Run(control); },
+               [this] {
+                 if (ended_) ended_(id_);
+               });
 }
 
-ArtRun::~ArtRun() {
-  control_.RequestStop();
-  part_.reset();
+void ArtRun::Run(RunControl& control) {
+  // The rows are read as the working bitmap would hold them, without the copy.
+  PictureRows rows(*picture_);
+  const RunContext context{parallelism_, &control};
+  if (kept_)
+    kept_->Convert(rows, picture_, request_, sink_, context);
+  else
+    ConvertRows(rows, request_, sink_, context);
 }
-
-void ArtRun::Run() noexcept {
-  try {
-    // The rows are read as the working bitmap would hold them, without the copy.
-    PictureRows rows(*picture_);
-    const RunContext context{parallelism_, &control_};
-    if (kept_)
-      kept_->Convert(rows, picture_, request_, sink_, context);
-    else
-      ConvertRows(rows, request_, sink_, context);
-  } catch (const RunStopped&) {
-    stopped_ = true;
-  } catch (...) {
-    error_ = std::current_exception();
-  }
-  if (ended_) ended_(id_);
-}
-
-void ArtRun::Join() { part_->Join(); }
 
 }  // namespace gw

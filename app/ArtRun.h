@@ -8,11 +8,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 
+#include "app/RunAside.h"
 #include "convert/ConvertRun.h"
 #include "convert/KeptShrink.h"
-#include "convert/RunControl.h"
 #include "picture/Picture.h"
 #include "platform/Concurrency.h"
 #include "platform/Random.h"
@@ -32,29 +31,27 @@ class ArtRun {
   // results may be read after Join.
   ArtRun(std::uint64_t id, std::shared_ptr<const TPicture> picture, RunRequest request, const Parallelism& parallelism,
          std::function<void(std::uint64_t)> ended, std::shared_ptr<KeptShrink> kept = nullptr);
-  // Stops the run if it still goes and waits for its thread.
-  ~ArtRun();
   ArtRun(const ArtRun&) = delete;
   ArtRun& operator=(const ArtRun&) = delete;
 
   std::uint64_t Id() const { return id_; }
   const std::shared_ptr<const TPicture>& Picture() const { return picture_; }
   // From any thread; the run ends at its next line.
-  void RequestStop() { control_.RequestStop(); }
-  const RunControl& Control() const { return control_; }
+  void RequestStop() { aside_.RequestStop(); }
+  const RunControl& Control() const { return aside_.Control(); }
 
   // Waits for the thread to end. Afterwards: whether it was stopped, its error (none after a
   // stop), whether its art had begun (then Art() holds it, in full without an error), and the
   // generator as the run left it.
-  void Join();
-  bool Stopped() const { return stopped_; }
-  std::exception_ptr Error() const { return error_; }
+  void Join() { aside_.Join(); }
+  bool Stopped() const { return aside_.Stopped(); }
+  std::exception_ptr Error() const { return aside_.Error(); }
   bool Begun() const { return sink_.Begun(); }
   TextModel& Art() { return art_; }
   const Random& RandomAfter() const { return request_.random; }
 
  private:
-  void Run() noexcept;
+  void Run(RunControl& control);
 
   const std::uint64_t id_;
   const std::shared_ptr<const TPicture> picture_;
@@ -62,12 +59,11 @@ class ArtRun {
   const Parallelism parallelism_;
   const std::function<void(std::uint64_t)> ended_;
   const std::shared_ptr<KeptShrink> kept_;
-  RunControl control_;
   TextModel art_;
   ArtSink sink_{art_};
-  std::exception_ptr error_;
-  bool stopped_ = false;
-  std::optional<AsidePart> part_;  // last: started once everything it reads is in place
+  // Last: started once everything the run reads is in place, and stopped and joined when the
+  // ArtRun goes, before anything the run reads.
+  RunAside aside_;
 };
 
 }  // namespace gw

@@ -1,7 +1,7 @@
 // The conversion run: rows of a picture, through the shrink, the mapping to characters and the
 // colour step, into lines of text art. One run serves every caller: the window gives it its
-// picture's rows and a text model's sink, the command-line tool a decoder's rows and an output
-// format.
+// picture's rows (through the rows it keeps shrunk, KeptShrink.h) and a text model's sink, the
+// command-line tool a decoder's rows and an output format.
 #pragma once
 
 #include <functional>
@@ -57,11 +57,11 @@ class BitmapRows : public RowSource {
 };
 
 // The run, in this order: the shrink, when either ratio is below 100 % or an exact count is
-// below its side's length (its errors come before
-// anything else); the character table; the sink's Begin; then every row, mapped to one line
-// (one random draw per pixel, rows in order) and, with Colour on, the colour of every character;
-// the sink's End. The settings are taken as they are (the front end that made them brought
-// them into range). A picture of at least the context's reading-thread size is read on a
+// below its side's length (its errors come before anything else); the character table; the
+// sink's Begin; then every row, mapped to one line (one draw from the request's generator per
+// pixel, rows in order) and, with Colour on, the colour of every character; the sink's End. The
+// request's settings are taken as they are (the front end that made them brought them into
+// range). A picture of at least the context's reading-thread size is read on a
 // second thread; a shrunk one whose rows CanSplit is read in two parts, the lower one by a
 // second reader on its own thread that holds its shrunk rows until they are reached. The result
 // is the same either way, and every thread is joined before the call returns. An error ends

@@ -1,6 +1,7 @@
 // What one conversion is asked to do, as one plain value: the front ends make it (the window
 // from the options window's controls at the moment Convert runs, the tool from its command
-// line) and the engine only reads it. The defaults and ranges live beside it.
+// line), hand it to the engine in their run request (ConvertRun.h) and the engine only reads
+// it. The defaults and ranges live beside it.
 #pragma once
 
 #include <string>

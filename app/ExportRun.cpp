@@ -18,12 +18,7 @@ ExportRun::ExportRun(std::string path, ExportFormat format, int scale, std::uniq
       font_(std::move(font)),
       title_(std::move(title)),
       ended_(std::move(ended)) {
-  part_.emplace([this] { Run(); }, true);
-}
-
-ExportRun::~ExportRun() {
-  control_.RequestStop();
-  part_.reset();
+  aside_.Start([this](RunControl& control) { Run(control); }, ended_);
 }
 
 std::unique_ptr<const TextModel> ExportRun::Copy(const TextModel& art) {
@@ -37,24 +32,15 @@ std::unique_ptr<const TextModel> ExportRun::Copy(const TextModel& art) {
   return copy;
 }
 
-void ExportRun::Run() noexcept {
-  try {
-    const std::int64_t lines = ModelArtLines(*art_);
-    control_.Begin(lines > INT_MAX ? INT_MAX : int(lines));
-    SaveReplacing(path_, [this](ByteOutput& out) {
-      ArtLook look;
-      look.scale = scale_;
-      const auto writer = MakeArtWriter(format_, out, look);
-      WriteModelArt(*art_, *writer, *font_, title_, [this] { control_.LineDone(); });
-    });
-  } catch (const RunStopped&) {
-    stopped_ = true;
-  } catch (...) {
-    error_ = std::current_exception();
-  }
-  if (ended_) ended_();
+void ExportRun::Run(RunControl& control) {
+  const std::int64_t lines = ModelArtLines(*art_);
+  control.Begin(lines > INT_MAX ? INT_MAX : int(lines));
+  SaveReplacing(path_, [&](ByteOutput& out) {
+    ArtLook look;
+    look.scale = scale_;
+    const auto writer = MakeArtWriter(format_, out, look);
+    WriteModelArt(*art_, *writer, *font_, title_, [&] { control.LineDone(); });
+  });
 }
-
-void ExportRun::Join() { part_->Join(); }
 
 }  // namespace gw

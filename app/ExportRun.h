@@ -7,9 +7,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "app/RunAside.h"
 #include "convert/RunControl.h"
 #include "export/ArtWriter.h"
 #include "platform/Concurrency.h"
@@ -24,26 +24,24 @@ class ExportRun {
   // export's thread (or on the calling thread when no thread can be had).
   ExportRun(std::string path, ExportFormat format, int scale, std::unique_ptr<const TextModel> art,
             std::shared_ptr<const GlyphRasteriser> font, std::string title, std::function<void()> ended);
-  // Stops the export if it still goes and waits for its thread.
-  ~ExportRun();
   ExportRun(const ExportRun&) = delete;
   ExportRun& operator=(const ExportRun&) = delete;
 
   // From any thread; the export ends at its next line, the file untouched.
-  void RequestStop() { control_.RequestStop(); }
+  void RequestStop() { aside_.RequestStop(); }
   // Lines written of all the art's lines.
-  const RunControl& Control() const { return control_; }
+  const RunControl& Control() const { return aside_.Control(); }
 
   // Waits for the thread. Afterwards: whether it was stopped, and its error (none after a stop).
-  void Join();
-  bool Stopped() const { return stopped_; }
-  std::exception_ptr Error() const { return error_; }
+  void Join() { aside_.Join(); }
+  bool Stopped() const { return aside_.Stopped(); }
+  std::exception_ptr Error() const { return aside_.Error(); }
 
   // A copy of the art as the export writes it.
   static std::unique_ptr<const TextModel> Copy(const TextModel& art);
 
  private:
-  void Run() noexcept;
+  void Run(RunControl& control);
 
   const std::string path_;
   const ExportFormat format_;
@@ -52,10 +50,9 @@ class ExportRun {
   const std::shared_ptr<const GlyphRasteriser> font_;
   const std::string title_;
   const std::function<void()> ended_;
-  RunControl control_;
-  std::exception_ptr error_;
-  bool stopped_ = false;
-  std::optional<AsidePart> part_;  // last: started once everything it reads is in place
+  // Last: started once everything the export reads is in place, and stopped and joined when the
+  // ExportRun goes, before anything the export reads.
+  RunAside aside_;
 };
 
 }  // namespace gw

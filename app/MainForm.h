@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convert/ConvertRun.h"
+#include "convert/KeptShrink.h"
 #include "export/ArtWriter.h"
 #include "picture/Picture.h"
 #include "platform/GlyphRasteriser.h"
@@ -31,7 +32,6 @@ namespace gw {
 
 class ArtRun;
 class ExportRun;
-struct ShrunkPicture;
 class TextPane;
 class TImage;
 class TOpenPictureDialog;
@@ -221,8 +221,9 @@ class TMainForm : public TForm {
   // A load has succeeded (the picture may be empty: another extension loads nothing).
   bool loaded_ = false;
   std::unique_ptr<ArtRun> run_;
-  // The last completed run's shrunk picture, for the next run of the same shrink.
-  std::shared_ptr<const ShrunkPicture> shrunk_;
+  // The rows a completed run shrank the picture to, for the next run of the same shrink: each
+  // run keeps its own there as it completes.
+  std::shared_ptr<KeptShrink> shrunk_ = std::make_shared<KeptShrink>();
   // Stopped runs whose threads have not yet said that they ended.
   std::vector<std::unique_ptr<ArtRun>> stopping_;
   std::unique_ptr<ExportRun> export_;

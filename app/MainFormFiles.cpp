@@ -52,7 +52,7 @@ void TMainForm::LoadPicture(const QString& path) {
   reading.parallelism = Parallelism::OfMachine();
   if (LoadPictureFile(*next, NativePath(path), reading)) {
     picture_ = std::move(next);
-    shrunk_.reset();  // of the picture that went
+    shrunk_->Clear();  // of the picture that went
     pictureName_ = QFileInfo(path).fileName();
   }
   ShowPicture();

@@ -24,8 +24,12 @@ void TMainForm::StartConversion(bool samePlace) {
   };
   runTitle_ = pictureName_;
   runKeepsPlace_ = samePlace && artPicture_ == picture_;
-  run_ = std::make_unique<ArtRun>(id, picture_, options_.CurrentSettings(), font_, *random_, Parallelism::OfMachine(),
-                                  std::move(ended), shrunk_);
+  // The font is held by the request for as long as the run reads it, whatever the window
+  // changes to meanwhile.
+  RunRequest request{options_.CurrentSettings(), [font = font_]() -> const GlyphRasteriser& { return *font; },
+                     *random_};
+  run_ =
+      std::make_unique<ArtRun>(id, picture_, std::move(request), Parallelism::OfMachine(), std::move(ended), shrunk_);
   runClock_.start();
   progressTimer_.start();
   UpdateActions();
@@ -61,7 +65,6 @@ void TMainForm::RunEnded(std::uint64_t id) {
   UpdateActions();
   // The next run draws on from where this one left off, as if it had run in turn.
   random_.emplace(run->RandomAfter());
-  if (run->Shrunk()) shrunk_ = run->Shrunk();
   // An error once the art has begun leaves the lines made so far on show; one before it
   // leaves the earlier text.
   if (run->Begun()) {

@@ -114,8 +114,9 @@ int Studio(QApplication& app, const char* photo) {
   gw::Settings coloured;
   coloured.colour = true;
   for (int i = 0; i < 7; ++i) {
-    gw::ArtRun run(i, gw::MainForm->SharedPicture(), coloured, gw::MainForm->SharedFont(), gw::Random(i),
-                   gw::Parallelism::OfMachine(), nullptr);
+    gw::RunRequest request{
+        coloured, [font = gw::MainForm->SharedFont()]() -> const gw::GlyphRasteriser& { return *font; }, gw::Random(i)};
+    gw::ArtRun run(i, gw::MainForm->SharedPicture(), std::move(request), gw::Parallelism::OfMachine(), nullptr);
     QThread::msleep(100 + 30 * i);
     t.restart();
     run.RequestStop();

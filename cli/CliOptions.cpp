@@ -164,11 +164,11 @@ void Take(Reading& r, const OptionSpec& spec, const std::string& name, const std
       r.cellAspectGiven = true;
       break;
     case OptionId::kHorizontalShrink:
-      o.values.horizontalShrink = ParseInRange(name, value, spec.range);
+      o.values.shrink.horizontal = ParseInRange(name, value, spec.range);
       o.size.horizontalGiven = true;
       break;
     case OptionId::kVerticalShrink:
-      o.values.verticalShrink = ParseInRange(name, value, spec.range);
+      o.values.shrink.vertical = ParseInRange(name, value, spec.range);
       o.size.verticalGiven = true;
       break;
     case OptionId::kContrast:

@@ -130,11 +130,12 @@ void ConvertPicture(const std::string& path, const RunParameters& run, Random& r
   LineSink& sink = settings.availableCharacters.find('\t') == std::string::npos
                        ? static_cast<LineSink&>(streamed.emplace(out, ArtFrame{0, 0, nullptr, std::move(title)}, font))
                        : held.emplace(out, std::move(title), font);
-  ConvertRows(*source, settings,
-              [&]() -> const GlyphRasteriser& {
-                return MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);
-              },
-              sink, random, {run.parallelism, run.control});
+  const FontSource measured = [&]() -> const GlyphRasteriser& {
+    return font ? *font : MakeFont(font, settings.availableCharacters, run.fontFamily, run.fontSize, settings.coverage);
+  };
+  RunRequest request{settings, measured, random};
+  ConvertRows(*source, request, sink, {run.parallelism, run.control});
+  random = request.random;
 }
 
 std::string CharTableText(const std::string& chars, Coverage coverage, const std::string& fontFamily, int fontSize) {

@@ -1,6 +1,9 @@
 // The conversion run from a picture file to an output format, streamed: rows come from the
-// decoder, through the shrink when a ratio is below 100 %, through the pixel mapping and the
-// colour pass, straight into the output, so no whole picture is ever held for a JPEG.
+// picture's reader, through the shrink when a side is shrunk, through the pixel mapping and the
+// colour pass, straight into the output. An upright JPEG and a PNG that is not interlaced are
+// decoded a few rows at a time and never held whole; a JPEG that its EXIF orientation turns is
+// held whole once (its first seen row needs every stored row), as an interlaced PNG, a BMP and
+// a WebP always are.
 #pragma once
 
 #include <string>

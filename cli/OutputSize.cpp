@@ -16,21 +16,22 @@ int Within(long double count, int length) {
 }  // namespace
 
 void FitToSize(Settings& values, const OutputSize& size, int width, int height, double cellAspect) {
-  if (size.columns) values.exactColumns = std::max(1, std::min(*size.columns, width));
-  if (size.rows) values.exactRows = std::max(1, std::min(*size.rows, height));
+  ShrinkSettings& shrink = values.shrink;
+  if (size.columns) shrink.exactColumns = std::max(1, std::min(*size.columns, width));
+  if (size.rows) shrink.exactRows = std::max(1, std::min(*size.rows, height));
   if (width <= 0 || height <= 0) return;  // no proportions to keep
 
   // A line of n characters is n cells wide and a cell is cellAspect times as high as wide, so
   // the picture's proportions want height * columns / (width * cellAspect) lines.
   const long double aspect = size.cellAspect.value_or(cellAspect);
   if (size.columns && !size.rows && !size.verticalGiven) {
-    values.exactRows = Within(static_cast<long double>(height) * values.exactColumns / (width * aspect), height);
-    if (size.maxRows && values.exactRows > *size.maxRows) {
-      values.exactRows = std::max(1, std::min(*size.maxRows, height));
-      values.exactColumns = Within(static_cast<long double>(width) * values.exactRows * aspect / height, width);
+    shrink.exactRows = Within(static_cast<long double>(height) * shrink.exactColumns / (width * aspect), height);
+    if (size.maxRows && shrink.exactRows > *size.maxRows) {
+      shrink.exactRows = std::max(1, std::min(*size.maxRows, height));
+      shrink.exactColumns = Within(static_cast<long double>(width) * shrink.exactRows * aspect / height, width);
     }
   } else if (size.rows && !size.columns && !size.horizontalGiven) {
-    values.exactColumns = Within(static_cast<long double>(width) * values.exactRows * aspect / height, width);
+    shrink.exactColumns = Within(static_cast<long double>(width) * shrink.exactRows * aspect / height, width);
   }
 }
 

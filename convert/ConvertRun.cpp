@@ -116,14 +116,15 @@ namespace {
 // none. Made before the table is built: a shrink that cannot be done fails first, and is the
 // error the user sees even when the characters would fail too.
 std::optional<RowShrinker> ShrinkerFor(int width, int height, const Settings& settings) {
-  const double horizontalRatio = settings.horizontalShrink / 100.0;
-  const double verticalRatio = settings.verticalShrink / 100.0;
+  const double horizontalRatio = settings.shrink.horizontal / 100.0;
+  const double verticalRatio = settings.shrink.vertical / 100.0;
   // An exact count equal to its side's length is no shrink, as a ratio of 100 % is not.
-  const bool exactShrinks = (settings.exactColumns > 0 && settings.exactColumns < width) ||
-                            (settings.exactRows > 0 && settings.exactRows < height);
+  const bool exactShrinks = (settings.shrink.exactColumns > 0 && settings.shrink.exactColumns < width) ||
+                            (settings.shrink.exactRows > 0 && settings.shrink.exactRows < height);
   std::optional<RowShrinker> shrinker;
   if (horizontalRatio < 1.0 || verticalRatio < 1.0 || exactShrinks)
-    shrinker.emplace(width, height, horizontalRatio, verticalRatio, settings.exactColumns, settings.exactRows);
+    shrinker.emplace(width, height, horizontalRatio, verticalRatio, settings.shrink.exactColumns,
+                     settings.shrink.exactRows);
   return shrinker;
 }
 
@@ -139,27 +140,27 @@ struct ShapePlan {
 };
 
 // The plan for a run of `outWidth` x `outHeight` cells; a shrinker is told to sample, and the
-// context's kept samples are made ready for it.
-ShapePlan PlanShape(const Settings& settings, const FontSource& font, RowShrinker* shrinker, const RunContext& context,
-                    int outWidth, int outHeight) {
+// kept samples are made ready for it.
+ShapePlan PlanShape(const Settings& settings, const FontSource& font, RowShrinker* shrinker,
+                    const detail::ShrunkKeeping& keeping, int outWidth, int outHeight) {
   ShapePlan plan;
   if (settings.match != Match::kShape) return plan;
   if (shrinker) {
     plan.font = &font();
     const CellGrid grid = GridOf(*plan.font);
     plan.shaped = shrinker->SampleCells(grid.width, grid.height);
-    if (context.keepShrunk && context.keepSamples) {
-      context.keepSamples->grid = grid;
-      context.keepSamples->bytes.clear();
-      if (plan.shaped) context.keepSamples->bytes.resize(shrinker->CellSampleBytes() * std::size_t(outHeight));
+    if (keeping.keepShrunk && keeping.keepSamples) {
+      keeping.keepSamples->grid = grid;
+      keeping.keepSamples->bytes.clear();
+      if (plan.shaped) keeping.keepSamples->bytes.resize(shrinker->CellSampleBytes() * std::size_t(outHeight));
     }
-  } else if (context.givenSamples) {
+  } else if (keeping.givenSamples) {
     // Samples taken at another grid (another font size) or for other rows serve nothing here.
     plan.font = &font();
     const CellGrid grid = GridOf(*plan.font);
     plan.givenLineBytes = std::size_t(outWidth) * std::size_t(grid.Size());
-    const std::vector<std::uint8_t>& bytes = context.givenSamples->bytes;
-    if (context.givenSamples->grid == grid && !bytes.empty() &&
+    const std::vector<std::uint8_t>& bytes = keeping.givenSamples->bytes;
+    if (keeping.givenSamples->grid == grid && !bytes.empty() &&
         bytes.size() == plan.givenLineBytes * std::size_t(outHeight)) {
       plan.given = bytes.data();
       plan.shaped = true;
@@ -173,7 +174,7 @@ ShapePlan PlanShape(const Settings& settings, const FontSource& font, RowShrinke
 class RowRun {
  public:
   RowRun(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
-         const RunContext& context);
+         const RunContext& context, const detail::ShrunkKeeping& keeping);
   ~RowRun();
   RowRun(const RowRun&) = delete;
   RowRun& operator=(const RowRun&) = delete;
@@ -237,7 +238,7 @@ class RowRun {
 };
 
 RowRun::RowRun(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
-               const RunContext& context)
+               const RunContext& context, const detail::ShrunkKeeping& keeping)
     : rows_(rows),
       settings_(settings),
       font_(font),
@@ -250,13 +251,13 @@ RowRun::RowRun(RowSource& rows, const Settings& settings, const FontSource& font
       shrinker_(ShrinkerFor(width_, height_, settings)) {
   outWidth_ = shrinker_ ? shrinker_->OutWidth() : width_;
   outHeight_ = shrinker_ ? shrinker_->OutHeight() : height_;
-  shape_ = PlanShape(settings, font, shrinker_ ? &*shrinker_ : nullptr, context, outWidth_, outHeight_);
+  shape_ = PlanShape(settings, font, shrinker_ ? &*shrinker_ : nullptr, keeping, outWidth_, outHeight_);
   chars_.assign(std::size_t(outWidth_), '\0');
   if (settings.dither) diffusion_.emplace();
   // Shrunk rows alone cannot make the same lines again in shape mode: they are kept there only
   // with their cells' samples.
-  keepSamples_ = shape_.shaped && shrinker_ ? context.keepSamples : nullptr;
-  keep_ = shrinker_ && (!shape_.shaped || keepSamples_) ? context.keepShrunk : nullptr;
+  keepSamples_ = shape_.shaped && shrinker_ ? keeping.keepSamples : nullptr;
+  keep_ = shrinker_ && (!shape_.shaped || keepSamples_) ? keeping.keepShrunk : nullptr;
   if (keep_) keep_->SetSize(outWidth_, outHeight_);
 }
 
@@ -401,17 +402,20 @@ void RowRun::RunInTwoParts(int split) {
 
 }  // namespace
 
-void ConvertRows(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink, Random& random,
-                 const RunContext& context) {
-  RowRun(rows, settings, font, sink, random, context).Run();
+void ConvertRows(RowSource& rows, RunRequest& request, LineSink& sink, const RunContext& context) {
+  detail::ConvertRows(rows, request.settings, request.font, sink, request.random, context, {});
+}
+
+void detail::ConvertRows(RowSource& rows, const Settings& settings, const FontSource& font, LineSink& sink,
+                         Random& random, const RunContext& context, const ShrunkKeeping& keeping) {
+  RowRun(rows, settings, font, sink, random, context, keeping).Run();
 }
 
 void ConvertRun(std::unique_ptr<Bitmap24> working, const Settings& settings, const GlyphRasteriser& font,
                 LineSink& sink, Random& random, const RunContext& context) {
   if (!working) throw Error(msg::kBitmapNotValid);
   BitmapRows rows(*working);
-  ConvertRows(
-      rows, settings, [&]() -> const GlyphRasteriser& { return font; }, sink, random, context);
+  detail::ConvertRows(rows, settings, [&]() -> const GlyphRasteriser& { return font; }, sink, random, context, {});
 }
 
 }  // namespace gw

@@ -1,4 +1,5 @@
-// Turning pixels into characters: grey level, contrast increase, nearest brightness and the
+// Turning pixels into characters: grey level, contrast increase (and, asked for, the level
+// turned for light text on dark), nearest brightness, with or without error diffusion, and the
 // random choice among equally near characters.
 #pragma once
 
@@ -22,10 +23,6 @@ std::uint8_t GreyLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // small whole number fits the 64-bit significand). A factor of 0 leaves g as it is.
 std::uint8_t ApplyContrast(std::uint8_t grey, double factor);
 
-// The mapping of one run, built once from the character table and the contrast factor: every
-// pixel costs a few integer operations, table look-ups and exactly one random draw, and the
-// characters placed are those of the per-pixel algorithm (detail::MapPixelPlain) for the same
-// sequence of draws.
 // The error carried between the rows of one run's error diffusion: made once per run and
 // given every row in order, top to bottom.
 class ErrorDiffusion {
@@ -40,6 +37,10 @@ class ErrorDiffusion {
   std::int64_t row_ = 0;
 };
 
+// The mapping of one run, built once from the character table, the contrast factor and invert: every
+// pixel costs a few integer operations, table look-ups and exactly one random draw, and the
+// characters placed are those of the per-pixel algorithm (detail::MapPixelPlain) for the same
+// sequence of draws.
 class PixelMapper {
  public:
   // Fails with "Invalid floating point operation" for a factor that is not a finite number.

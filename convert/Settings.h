@@ -1,6 +1,7 @@
 // What one conversion is asked to do, as one plain value: the front ends make it (the window
 // from the options window's controls at the moment Convert runs, the tool from its command
-// line) and the engine only reads it. The defaults and ranges live beside it.
+// line), hand it to the engine in their run request (ConvertRun.h) and the engine only reads
+// it. The defaults and ranges live beside it.
 #pragma once
 
 #include <string>
@@ -24,10 +25,26 @@ struct IntRange {
 
 // The one definition of each number's range: the options window's fields, the tool's argument
 // parser and Settings::Clamped all use it.
-inline constexpr IntRange kShrinkRange{1, 100};    // horizontalShrink, verticalShrink
+inline constexpr IntRange kShrinkRange{1, 100};    // ShrinkSettings::horizontal, vertical
 inline constexpr IntRange kContrastRange{0, 100};  // contrast
 // Exact result lengths in characters (exactColumns, exactRows); 0 leaves a side to its ratio.
 inline constexpr IntRange kExactLengthRange{0, 1 << 16};
+
+// How far the picture is shrunk before its pixels become characters: everything that decides
+// the shrunk rows, and nothing else, so that rows shrunk once serve every run asked for the
+// same shrink of the same picture.
+struct ShrinkSettings {
+  int horizontal = 100;  // whole percent
+  int vertical = 100;    // whole percent
+  // A side given here is shrunk to exactly that many characters (lines), with a step of its
+  // source length over the count, in place of its ratio; a count above the source length is
+  // taken as the source length (nothing is enlarged). 0: that side goes by its ratio. Only the
+  // command-line tool sets them.
+  int exactColumns = 0;
+  int exactRows = 0;
+
+  bool operator==(const ShrinkSettings&) const = default;
+};
 
 // Where the character table's brightnesses come from.
 enum class Coverage {
@@ -58,19 +75,12 @@ inline constexpr int kDesignedCharHeight = 11;
 struct Settings {
   std::string availableCharacters = kDefaultAvailableCharacters;  // Windows-1252 bytes
   bool colour = false;
-  int horizontalShrink = 100;  // whole percent
-  int verticalShrink = 100;    // whole percent
-  int contrast = 0;            // whole percent
+  ShrinkSettings shrink;
+  int contrast = 0;  // whole percent
   // Light text on a dark background: the character for grey level g is the one chosen for
   // 255 - g, after the contrast; the draws and the colours stay as they are. Only the
   // command-line tool offers it.
   bool invert = false;
-  // A side given here is shrunk to exactly that many characters (lines), with a step of its
-  // source length over the count, in place of its ratio; a count above the source length is
-  // taken as the source length (nothing is enlarged). 0: that side goes by its ratio. Only the
-  // command-line tool sets them.
-  int exactColumns = 0;
-  int exactRows = 0;
   Coverage coverage = Coverage::kDesign;
   // Floyd-Steinberg error diffusion of each pixel's grey level (after the contrast) minus its
   // character's brightness, over serpentine rows.
@@ -82,11 +92,11 @@ struct Settings {
   // it, so Convert can meet a number typed out of range, and takes it as the nearest in range.
   Settings Clamped() const {
     Settings s = *this;
-    s.horizontalShrink = kShrinkRange.Clamp(horizontalShrink);
-    s.verticalShrink = kShrinkRange.Clamp(verticalShrink);
+    s.shrink.horizontal = kShrinkRange.Clamp(shrink.horizontal);
+    s.shrink.vertical = kShrinkRange.Clamp(shrink.vertical);
     s.contrast = kContrastRange.Clamp(contrast);
-    s.exactColumns = kExactLengthRange.Clamp(exactColumns);
-    s.exactRows = kExactLengthRange.Clamp(exactRows);
+    s.shrink.exactColumns = kExactLengthRange.Clamp(shrink.exactColumns);
+    s.shrink.exactRows = kExactLengthRange.Clamp(shrink.exactRows);
     return s;
   }
 };

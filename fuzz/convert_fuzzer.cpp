@@ -45,8 +45,8 @@ Input Split(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t* tail = data + size - 4 - count;
   in.flags = last & 0xF0;
   const bool raw = in.flags & kOutOfRange;
-  in.values.horizontalShrink = raw ? int(std::int8_t(tail[0])) : kShrinkRange.min + tail[0] % 100;
-  in.values.verticalShrink = raw ? int(std::int8_t(tail[1])) : kShrinkRange.min + tail[1] % 100;
+  in.values.shrink.horizontal = raw ? int(std::int8_t(tail[0])) : kShrinkRange.min + tail[0] % 100;
+  in.values.shrink.vertical = raw ? int(std::int8_t(tail[1])) : kShrinkRange.min + tail[1] % 100;
   in.values.contrast = raw ? int(std::int8_t(tail[2])) : tail[2] % 101;
   if (!(in.flags & kDefaultCharacters)) in.values.availableCharacters.assign(tail + 3, tail + 3 + count);
   in.values.colour = in.flags & kColour;
@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& characters = settings.availableCharacters;
   CheckingSink sink(characters);
   Random random(size);
-  const double horizontal = settings.horizontalShrink / 100.0;
-  const double vertical = settings.verticalShrink / 100.0;
+  const double horizontal = settings.shrink.horizontal / 100.0;
+  const double vertical = settings.shrink.vertical / 100.0;
   const bool shrinks = horizontal < 1.0 || vertical < 1.0;
   const Parallelism parallelism =
       in.flags & kReadingThread ? Parallelism{.threads = 2, .readingThreadPixels = 0} : Parallelism::Serial();

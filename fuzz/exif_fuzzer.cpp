@@ -1,8 +1,9 @@
 // EXIF orientation on raw bytes. The bytes are read three ways: as a JPEG file whose markers are
 // searched for the EXIF segment, as EXIF data proper, and as the recipe of a small picture that
-// is turned and turned back, which must give it back exactly. A JPEG that decodes is then opened
-// turned and not: the turned one has the sides the orientation says, its picture is the whole
-// decode turned afterwards, and its rows are its picture's. A WebP's EXIF chunk is read as EXIF
+// is turned (by the program's turn, which must give the plain reference's pixels) and turned
+// back, which must give it back exactly. A JPEG that decodes is then opened turned and not: the
+// turned one has the sides the orientation says, its picture is the whole decode turned
+// afterwards the plain way, and its rows are its picture's. A WebP's EXIF chunk is read as EXIF
 // data too, and the WebP opened turned and not must give the same picture: only a JPEG is turned.
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "picture/OpenPicture.h"
 #include "picture/Orientation.h"
 #include "picture/WebpReader.h"
+#include "tests/support/TurnReference.h"
 
 namespace {
 
@@ -21,29 +23,45 @@ using namespace gw;
 
 // The orientation that undoes each one: the mirrors and the half turn undo themselves, and so
 // do the two diagonal flips; a quarter turn is undone by the other one.
-int Inverse(int orientation) { return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation; }
+Orientation Inverse(Orientation orientation) {
+  switch (orientation) {
+    case Orientation::kQuarterClockwise:
+      return Orientation::kQuarterAnticlockwise;
+    case Orientation::kQuarterAnticlockwise:
+      return Orientation::kQuarterClockwise;
+    default:
+      return orientation;
+  }
+}
+
+bool SamePixels(const TPicture& a, const TPicture& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.Row(y), b.Row(y), a.RowBytes()) != 0) return false;
+  return true;
+}
 
 void CheckTurns(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return;
-  const int width = data[0] % 13, height = data[1] % 11, orientation = data[2] % 10;
+  const int width = data[0] % 13, height = data[1] % 11;
+  const Orientation orientation = OrientationOfTag(data[2] % 10);
   const PixelFormat format = data[2] & 0x80 ? PixelFormat::k8Bit : PixelFormat::k24Bit;
   TPicture picture(width, height, format, std::vector<TColorTriple>(256));
   std::size_t at = 3;
   for (int y = 0; y < height; ++y)
     for (std::size_t i = 0; i < std::size_t(width) * BitsPerPixel(format) / 8; ++i)
       picture.Row(y)[i] = at < size ? data[at++] : std::uint8_t(i * 31 + std::size_t(y));
-  const TPicture turned = Oriented(TPicture(picture), orientation);
+  const TPicture turned = test::TurnedWhole(picture, orientation);
   const bool swaps = SwapsSides(orientation);
   fuzz::Check(turned.Width() == (swaps ? height : width) && turned.Height() == (swaps ? width : height),
               "turned to the wrong size");
-  const TPicture back = Oriented(TPicture(turned), Inverse(orientation));
+  fuzz::Check(SamePixels(turned, test::TurnedReference(picture, orientation)), "turned unlike the plain turn");
+  const TPicture back = test::TurnedWhole(turned, Inverse(orientation));
   fuzz::Check(back.Width() == width && back.Height() == height, "turned back to the wrong size");
-  if (picture.Empty()) return;
-  for (int y = 0; y < height; ++y)
-    fuzz::Check(std::memcmp(back.Row(y), picture.Row(y), picture.RowBytes()) == 0, "turned back differently");
+  fuzz::Check(SamePixels(back, picture), "turned back differently");
 }
 
-void CheckOpened(const std::uint8_t* data, std::size_t size, int orientation) {
+void CheckOpened(const std::uint8_t* data, std::size_t size, Orientation orientation) {
   std::unique_ptr<PictureSource> turned, stored;
   TPicture whole;
   try {
@@ -65,7 +83,7 @@ void CheckOpened(const std::uint8_t* data, std::size_t size, int orientation) {
               "turned picture of the wrong size");
   // Turned as it was decoded, a band at a time: the whole decode turned afterwards.
   TPicture afterwards;
-  DrawDecoded(afterwards, Oriented(DecodeJpeg(data, size), orientation));
+  DrawDecoded(afterwards, test::TurnedReference(DecodeJpeg(data, size), orientation));
   fuzz::Check(afterwards.Width() == whole.Width() && afterwards.Height() == whole.Height(),
               "turned afterwards to another size");
   for (int y = 0; y < whole.Height(); ++y)
@@ -100,7 +118,7 @@ std::span<const std::uint8_t> WebpExif(const std::uint8_t* data, std::size_t siz
 
 void CheckWebp(const std::uint8_t* data, std::size_t size) {
   const auto exif = WebpExif(data, size);
-  const int orientation = ExifOrientation(exif.data(), exif.size());
+  const int orientation = int(ExifOrientation(exif.data(), exif.size()));
   fuzz::Check(orientation >= 1 && orientation <= 8, "orientation out of range");
   TPicture turned, stored;
   try {
@@ -124,9 +142,9 @@ void CheckWebp(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Tally::Get().Ran();
-  const int inJpeg = JpegOrientation(data, size);
-  fuzz::Check(inJpeg >= 1 && inJpeg <= 8, "orientation out of range");
-  const int inExif = ExifOrientation(data, size);
+  const Orientation inJpeg = JpegOrientation(data, size);
+  fuzz::Check(int(inJpeg) >= 1 && int(inJpeg) <= 8, "orientation out of range");
+  const int inExif = int(ExifOrientation(data, size));
   fuzz::Check(inExif >= 1 && inExif <= 8, "orientation out of range");
   CheckTurns(data, size);
   const PictureKind kind = KindOfContent(data, size);

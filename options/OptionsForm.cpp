@@ -90,9 +90,9 @@ TOptionsForm::TOptionsForm() : TForm("Options", Border::Dialog) {
   Label6 = MakeLabel(GroupBox1, "Increase Grey-Level Contrast By", 32, 102);
   Label7 = MakeLabel(GroupBox1, "%", 133, 125, 13);
   const Settings defaults;
-  SpinEdit1 = new TSpinEdit(GroupBox1, kShrinkRange.min, kShrinkRange.max, defaults.horizontalShrink);
+  SpinEdit1 = new TSpinEdit(GroupBox1, kShrinkRange.min, kShrinkRange.max, defaults.shrink.horizontal);
   SpinEdit1->setGeometry(136, 24, 49, 22);
-  SpinEdit2 = new TSpinEdit(GroupBox1, kShrinkRange.min, kShrinkRange.max, defaults.verticalShrink);
+  SpinEdit2 = new TSpinEdit(GroupBox1, kShrinkRange.min, kShrinkRange.max, defaults.shrink.vertical);
   SpinEdit2->setGeometry(136, 56, 49, 22);
   SpinEdit3 = new TSpinEdit(GroupBox1, kContrastRange.min, kContrastRange.max, defaults.contrast);
   SpinEdit3->setGeometry(80, 120, 49, 22);
@@ -163,8 +163,8 @@ void TOptionsForm::FormActivate() {
   // focus left for another window) is taken at the value a conversion reads, not cut to its
   // low bits: 300 would otherwise come back from Cancel as 44, a value nobody entered.
   const Settings now = CurrentSettings();
-  SavedHShrink = static_cast<std::uint8_t>(now.horizontalShrink);
-  SavedVShrink = static_cast<std::uint8_t>(now.verticalShrink);
+  SavedHShrink = static_cast<std::uint8_t>(now.shrink.horizontal);
+  SavedVShrink = static_cast<std::uint8_t>(now.shrink.vertical);
   SavedContrast = static_cast<std::uint8_t>(now.contrast);
   savedFineTones = fineTonesBox->isChecked();
   savedDither = ditherBox->isChecked();
@@ -209,8 +209,8 @@ Settings TOptionsForm::CurrentSettings() const {
   Settings s;
   s.availableCharacters = AvailableCharacters();
   s.colour = CheckBox1->isChecked();
-  s.horizontalShrink = SpinEdit1->Value();
-  s.verticalShrink = SpinEdit2->Value();
+  s.shrink.horizontal = SpinEdit1->Value();
+  s.shrink.vertical = SpinEdit2->Value();
   s.contrast = SpinEdit3->Value();
   s.coverage = fineTonesBox->isChecked() ? Coverage::kGrey : Coverage::kDesign;
   s.dither = ditherBox->isChecked();
@@ -220,7 +220,7 @@ Settings TOptionsForm::CurrentSettings() const {
 
 void TOptionsForm::ShowShapeHint() {
   const Settings s = CurrentSettings();
-  shapeHint->setVisible(s.match == Match::kShape && s.horizontalShrink == 100 && s.verticalShrink == 100);
+  shapeHint->setVisible(s.match == Match::kShape && s.shrink.horizontal == 100 && s.shrink.vertical == 100);
 }
 
 void TOptionsForm::SetCellAspect(double aspect) {
@@ -233,7 +233,7 @@ void TOptionsForm::FollowHorizontal() {
   if (!keepProportionsBox->isChecked()) return;
   // From the value a conversion reads, so that a number typed out of range follows as it
   // will be used.
-  const long long vertical = std::llround(CurrentSettings().horizontalShrink / cellAspect_);
+  const long long vertical = std::llround(CurrentSettings().shrink.horizontal / cellAspect_);
   // Held back: the horizontal change or the box says `changed` once for both fields, and a
   // live conversion starts once.
   const QSignalBlocker quiet(SpinEdit2);

@@ -4,7 +4,6 @@
 #include <climits>
 #include <vector>
 
-#include "picture/FileBytes.h"
 #include "platform/Error.h"
 
 namespace gw {
@@ -192,11 +191,6 @@ TPicture ReadBmp(const std::uint8_t* data, std::size_t size) {
   else
     ReadUncompressed(l, data, size, picture);
   return picture;
-}
-
-TPicture LoadBmpFile(const std::string& path) {
-  const FileBytes bytes = ReadFileBytes(path);
-  return ReadBmp(bytes.data(), bytes.size());
 }
 
 }  // namespace gw

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "picture/Picture.h"
 
@@ -19,8 +18,5 @@ namespace gw {
 // the above), "Stream read error" (the file ends inside its headers, masks or colour table)
 // or the out-of-memory System Error (a size no bitmap may have). 0 bytes give an empty picture.
 TPicture ReadBmp(const std::uint8_t* data, std::size_t size);
-
-// ReadBmp over a file's content; "Cannot open file "%s". %s" when it cannot be read.
-TPicture LoadBmpFile(const std::string& path);
 
 }  // namespace gw

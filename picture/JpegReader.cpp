@@ -16,7 +16,6 @@
 #include <jerror.h>
 // clang-format on
 
-#include "picture/FileBytes.h"
 #include "platform/Bitmap24.h"
 #include "platform/Concurrency.h"
 #include "platform/Error.h"
@@ -365,7 +364,7 @@ void DecodePart(JpegRowDecoder& decoder, TPicture& picture, const TurnedRows* tu
 
 }  // namespace
 
-TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism, int orientation,
+TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism, Orientation orientation,
                     const Warn& warn) {
   JpegRowDecoder decoder(data, size, warn);
   const bool canSplit = decoder.CanSplit();
@@ -376,7 +375,7 @@ TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelis
                    decoder.Greyscale() ? PixelFormat::k8Bit : PixelFormat::k24Bit, decoder.ColorTable());
   if (picture.Empty()) return picture;
   std::optional<TurnedRows> turned;
-  if (orientation != kUpright && orientation >= 1 && orientation <= 8) turned.emplace(picture, orientation);
+  if (orientation != Orientation::kUpright) turned.emplace(picture, orientation);
   const TurnedRows* const turn = turned ? &*turned : nullptr;
   const int height = decoder.Height();
   const int split = parallelism.SplitRow(height, canSplit, JpegSplitFraction(std::int64_t(decoder.Width()) * height));
@@ -414,10 +413,5 @@ int JpegRows::ReadRows(std::uint8_t* out, std::size_t stride, int count) {
 double JpegRows::SplitFraction() const { return JpegSplitFraction(std::int64_t(Width()) * Height()); }
 
 std::unique_ptr<RowSource> JpegRows::RowsFrom(int row) { return std::make_unique<JpegRows>(data_, size_, row, warn_); }
-
-TPicture LoadJpegFile(const std::string& path, const Parallelism& parallelism) {
-  const FileBytes bytes = ReadFileBytes(path);
-  return DecodeJpeg(bytes.data(), bytes.size(), parallelism);
-}
 
 }  // namespace gw

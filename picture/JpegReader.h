@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "colour/ColorConv.h"
@@ -108,17 +107,14 @@ class JpegRows : public RowSource {
 // the lower rows by a second decoder, with the same pixels and the same error as one decoder
 // (the upper part's error first, being earlier in the file); the second thread is joined
 // before the call returns, also on an error. `parallelism` decides whether and where to split.
-// An EXIF `orientation` other than upright (2 to 8) gives the picture turned as Oriented turns
-// it, each decoder putting its rows in their turned places as it decodes them.
+// An EXIF `orientation` other than upright gives the picture turned as it says, each decoder
+// putting its rows in their turned places as it decodes them (TurnedRows).
 TPicture DecodeJpeg(const std::uint8_t* data, std::size_t size, const Parallelism& parallelism = Parallelism::Serial(),
-                    int orientation = kUpright, const Warn& warn = {});
+                    Orientation orientation = Orientation::kUpright, const Warn& warn = {});
 
 // Where DecodeJpeg and a streamed conversion split a picture of this many pixels: the first
 // row of the second decoder, as a fraction of the height, or 0 for a picture too small to gain
 // from a second thread. A parallelism's forced row is not applied here.
 double JpegSplitFraction(std::int64_t pixels);
-
-// DecodeJpeg over a file's content; "Cannot open file "%s". %s" when it cannot be read.
-TPicture LoadJpegFile(const std::string& path, const Parallelism& parallelism = Parallelism::Serial());
 
 }  // namespace gw

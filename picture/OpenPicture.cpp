@@ -110,25 +110,25 @@ class JpegSource : public PictureSource {
         warn_(std::move(warn)),
         bytes_(std::move(bytes)),
         rows_(bytes_.data(), bytes_.size(), 0, warn_),
-        orientation_(autorotate ? JpegOrientation(bytes_.data(), bytes_.size()) : kUpright),
+        orientation_(autorotate ? JpegOrientation(bytes_.data(), bytes_.size()) : Orientation::kUpright),
         turned_([this] { return Decode(); }),
         turnedRows_(turned_, Width(), Height()) {}
   PictureKind Kind() const override { return PictureKind::kJpeg; }
   int Width() const override { return SwapsSides(orientation_) ? rows_.Height() : rows_.Width(); }
   int Height() const override { return SwapsSides(orientation_) ? rows_.Width() : rows_.Height(); }
   int ReadRows(std::uint8_t* out, std::size_t stride, int count) override {
-    if (orientation_ == kUpright) return rows_.ReadRows(out, stride, count);
+    if (orientation_ == Orientation::kUpright) return rows_.ReadRows(out, stride, count);
     return turnedRows_.ReadRows(out, stride, count);
   }
   // A turned picture is decoded whole (on both cores, turned as it is decoded) before its first
   // row can be given; from then on its rows are in memory, as a decoded picture's.
-  bool CanSplit() const override { return orientation_ == kUpright ? rows_.CanSplit() : true; }
+  bool CanSplit() const override { return orientation_ == Orientation::kUpright ? rows_.CanSplit() : true; }
   double SplitFraction() const override {
-    return orientation_ == kUpright ? rows_.SplitFraction()
-                                    : PictureRows::SplitFractionOf(std::int64_t(Width()) * Height());
+    return orientation_ == Orientation::kUpright ? rows_.SplitFraction()
+                                                 : PictureRows::SplitFractionOf(std::int64_t(Width()) * Height());
   }
   std::unique_ptr<RowSource> RowsFrom(int row) override {
-    if (orientation_ == kUpright) return rows_.RowsFrom(row);
+    if (orientation_ == Orientation::kUpright) return rows_.RowsFrom(row);
     return std::make_unique<SharedWholeRows>(turned_, Width(), Height(), row);
   }
   TPicture TakePicture() override { return Shown(Decode()); }
@@ -145,7 +145,7 @@ class JpegSource : public PictureSource {
   // on a 20-megapixel photo.
   const FileBytes bytes_;  // the decoders read from these
   JpegRows rows_;
-  int orientation_;
+  Orientation orientation_;
   SharedWhole turned_;
   SharedWholeRows turnedRows_;
 };

@@ -5,36 +5,75 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "picture/Picture.h"
 
 namespace gw {
 
-// Stored as it is to be seen: the value of a file that says nothing.
-inline constexpr int kUpright = 1;
+// The tag's eight values. A seen pixel (x, y) is the stored pixel of column sx and row sy that
+// the value's rules (RulesOf) give.
+enum class Orientation : std::uint8_t {
+  kUpright = 1,              // stored as it is to be seen: also a file that says nothing
+  kMirrored = 2,             // each row reversed
+  kHalfTurned = 3,           // turned half a turn
+  kFlipped = 4,              // the rows in reverse order
+  kTransposed = 5,           // mirrored about the diagonal from the top left
+  kQuarterClockwise = 6,     // to be turned a quarter clockwise: a phone held upright
+  kTransverse = 7,           // mirrored about the diagonal from the top right
+  kQuarterAnticlockwise = 8  // to be turned a quarter anticlockwise
+};
+
+struct TurnRules {
+  bool swapsSides;  // sx comes from y and sy from x: width and height exchanged (5 to 8)
+  bool mirrors;     // sx is counted from the stored right end
+  bool flips;       // sy is counted from the stored bottom
+};
+
+// The one place the values' meanings are written down, by value (0 names none, and is taken as
+// upright): everything that turns or sizes a picture asks RulesOf.
+inline constexpr TurnRules kTurnRules[9] = {
+    {false, false, false},  // (none)
+    {false, false, false},  // kUpright
+    {false, true, false},   // kMirrored
+    {false, true, true},    // kHalfTurned
+    {false, false, true},   // kFlipped
+    {true, false, false},   // kTransposed
+    {true, false, true},    // kQuarterClockwise
+    {true, true, true},     // kTransverse
+    {true, true, false},    // kQuarterAnticlockwise
+};
+
+constexpr TurnRules RulesOf(Orientation orientation) {
+  const auto value = std::size_t(orientation);
+  return value < std::size(kTurnRules) ? kTurnRules[value] : kTurnRules[0];
+}
+
+// The orientation a tag's value names; kUpright for a value other than 1 to 8, which names
+// none.
+constexpr Orientation OrientationOfTag(std::uint32_t value) {
+  return value >= 1 && value <= 8 ? Orientation(value) : Orientation::kUpright;
+}
 
 // The orientation that a JPEG file's first EXIF segment gives, read without libjpeg from the
 // markers before the first scan; kUpright where the file has no such segment, or one that
 // cannot be read, or a value other than 1 to 8.
-int JpegOrientation(const std::uint8_t* data, std::size_t size);
+Orientation JpegOrientation(const std::uint8_t* data, std::size_t size);
 
 // The same over the EXIF data proper (a TIFF header and its first directory: what follows
 // "Exif\0\0" in the segment).
-int ExifOrientation(const std::uint8_t* tiff, std::size_t size);
+Orientation ExifOrientation(const std::uint8_t* tiff, std::size_t size);
 
-// 5 to 8: the picture is seen on its side, its width and height exchanged.
-bool SwapsSides(int orientation);
+// The picture is seen on its side, its width and height exchanged.
+constexpr bool SwapsSides(Orientation orientation) { return RulesOf(orientation).swapsSides; }
 
-// 2 and 3: each stored row is seen as one row, its pixels in reverse order. Its 24-bit pixels
+// Each stored row is seen as one row, its pixels in reverse order (2 and 3). Its 24-bit pixels
 // may then be given to TurnedRows red first: reversing the row's bytes whole turns them blue
 // first, and costs less than moving three bytes at a time.
-bool ReversesRows(int orientation);
-
-// The picture turned upright: a new picture where the sides swap (made only after its size is
-// checked, failing as TPicture's constructor does), the same one turned in place otherwise.
-// Format, colour table and masks are kept. Formats of fewer than 8 bits per pixel fail with
-// std::logic_error: no decoder gives them.
-TPicture Oriented(TPicture picture, int orientation);
+constexpr bool ReversesRows(Orientation orientation) {
+  const TurnRules rules = RulesOf(orientation);
+  return rules.mirrors && !rules.swapsSides;
+}
 
 // The stored rows a decoder best gives TurnedRows at a time where the sides swap: each seen row
 // gets a stretch of 192 bytes at 24 bits: three whole cache lines where the band starts on a
@@ -44,14 +83,14 @@ TPicture Oriented(TPicture picture, int orientation);
 // written through the cache cost about a tenth more of the load.
 inline constexpr int kTurnBandRows = 64;
 
-// Puts a picture's stored rows in their turned places as a decoder gives them, a band at a time,
-// giving the pixels Oriented gives: a picture turned this way is never held twice, nor passed
-// over a second time after its decode.
+// The program's one turn: puts a picture's stored rows in their turned places as a decoder gives
+// them, a band at a time, so that a picture turned this way is never held twice, nor passed over
+// a second time after its decode.
 class TurnedRows {
  public:
   // `seen` is the picture as it is to be seen, of the size the orientation gives the stored
   // picture, 8 or 24 bits a pixel (std::logic_error otherwise); it must outlive this.
-  TurnedRows(TPicture& seen, int orientation);
+  TurnedRows(TPicture& seen, Orientation orientation);
 
   // The stored rows from `firstRow` on, `count` of them, `stride` bytes apart in `band`, their
   // 24-bit pixels blue first, or red first where the orientation ReversesRows. Bands of
@@ -70,7 +109,7 @@ class TurnedRows {
   int storedWidth_;
   int storedHeight_;
   int bytes_;    // a pixel's
-  bool swaps_;   // 5 to 8: a stored row becomes a seen column
+  bool swaps_;   // a stored row becomes a seen column
   bool mirror_;  // the stored x counted from the right (a seen row's, or column's, end)
   bool flip_;    // the stored y counted from the bottom
 };

@@ -1,6 +1,9 @@
-// The text pane's font: the fixed-pitch face standing for "Courier" at a character height
-// of 11 pixels, rasterised monochrome so every ink pixel is pure black. The character table
-// measures with it and the text pane paints with it, so what is seen is what was measured.
+// The font the art is measured and drawn in: a fixed-pitch face (kPreferredFamily, standing for
+// "Courier", unless another family is chosen) at a chosen character height in pixels (11 unless
+// the window's Font... or the tool's --font-size says otherwise), rasterised monochrome so every
+// ink pixel is pure black, and anti-aliased too where asked for. The character table measures
+// with it and the text pane and the art's images draw with it, so what is seen is what was
+// measured.
 #pragma once
 
 #include <array>

@@ -39,8 +39,9 @@ std::unique_ptr<TextModel> SerialArt(const TPicture& picture, const Settings& se
   PictureRows rows(picture);
   auto art = std::make_unique<TextModel>();
   ArtSink sink(*art);
-  ConvertRows(rows, settings, [&]() -> const GlyphRasteriser& { return font; }, sink, random,
-              {Parallelism::Serial(), nullptr});
+  RunRequest request{settings, [&]() -> const GlyphRasteriser& { return font; }, random};
+  ConvertRows(rows, request, sink, {Parallelism::Serial(), nullptr});
+  random = request.random;
   return art;
 }
 

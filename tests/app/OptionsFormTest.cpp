@@ -44,8 +44,8 @@ class OptionsFormTest : public QObject {
     QCOMPARE(read.availableCharacters, kDefaultAvailableCharacters);
     QCOMPARE(read.availableCharacters.size(), std::size_t(97));
     QVERIFY(!read.colour);
-    QCOMPARE(read.horizontalShrink, 100);
-    QCOMPARE(read.verticalShrink, 100);
+    QCOMPARE(read.shrink.horizontal, 100);
+    QCOMPARE(read.shrink.vertical, 100);
     QCOMPARE(read.contrast, 0);
     QVERIFY(!read.invert);
     QVERIFY(read.coverage == Coverage::kDesign);
@@ -77,7 +77,7 @@ class OptionsFormTest : public QObject {
     form->SpinEdit1->SetValue(50);
     main->activateWindow();  // a conversion started from the main window reads 50 meanwhile
     QVERIFY(QTest::qWaitForWindowActive(main));
-    QCOMPARE(form->CurrentSettings().horizontalShrink, 50);
+    QCOMPARE(form->CurrentSettings().shrink.horizontal, 50);
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     form->BitBtn2->click();
@@ -216,7 +216,7 @@ class OptionsFormTest : public QObject {
     form->SpinEdit1->setText("7");
     form->SpinEdit1->setText(horizontal);
     QCOMPARE(form->SpinEdit2->Value(), vertical);
-    QCOMPARE(form->CurrentSettings().verticalShrink, vertical);
+    QCOMPARE(form->CurrentSettings().shrink.vertical, vertical);
   }
 
   // A live conversion runs on each `changed`: one change of the ratio or of the font's aspect
@@ -282,8 +282,8 @@ class OptionsFormTest : public QObject {
     form->SpinEdit2->setText("-4");
     form->SpinEdit3->setText("no number");
     const Settings read = form->CurrentSettings();
-    QCOMPARE(read.horizontalShrink, 100);
-    QCOMPARE(read.verticalShrink, 1);
+    QCOMPARE(read.shrink.horizontal, 100);
+    QCOMPARE(read.shrink.vertical, 1);
     QCOMPARE(read.contrast, 0);
     QCOMPARE(form->SpinEdit1->text(), QString("150"));  // reading leaves the field alone
   }

@@ -30,7 +30,7 @@ struct Setting {
 
   Settings Values(cli::OutputFormat format) const {
     Settings v;
-    v.horizontalShrink = hshrink, v.verticalShrink = vshrink, v.contrast = contrast;
+    v.shrink.horizontal = hshrink, v.shrink.vertical = vshrink, v.contrast = contrast;
     v.availableCharacters = chars;
     v.colour = format == cli::OutputFormat::kAnsi;
     return v;

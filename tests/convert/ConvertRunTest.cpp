@@ -33,6 +33,18 @@ class ConvertRunTest : public ::testing::Test {
 
   void Run(std::unique_ptr<Bitmap24> picture) { ConvertRun(std::move(picture), settings, Font(), sink, random); }
 
+  // ConvertRows asked for the fixture's settings in the test font, drawing on from `random`.
+  void RunRows(RowSource& rows, LineSink& to, const RunContext& context) {
+    RunRequest request{settings, []() -> const GlyphRasteriser& { return Font(); }, random};
+    try {
+      ConvertRows(rows, request, to, context);
+    } catch (...) {
+      random = request.random;
+      throw;
+    }
+    random = request.random;
+  }
+
   std::string RunError(std::unique_ptr<Bitmap24> picture) {
     return test::ErrorOf([&] { Run(std::move(picture)); });
   }
@@ -66,8 +78,8 @@ TEST_F(ConvertRunTest, ShrinksOnlyWhenARatioIsBelowOneHundred) {
   };
   const Case cases[] = {{100, 100, 10, 10}, {50, 100, 10, 5}, {100, 50, 5, 10}, {50, 20, 2, 5}};
   for (const Case& c : cases) {
-    settings.horizontalShrink = c.h;
-    settings.verticalShrink = c.v;
+    settings.shrink.horizontal = c.h;
+    settings.shrink.vertical = c.v;
     Run(Greys(std::vector<std::vector<int>>(10, std::vector<int>(10, 0))));
     ASSERT_EQ(int(sink.lines.size()), c.lines) << c.h << "/" << c.v;
     EXPECT_EQ(sink.lines[0], std::string(std::size_t(c.columns), '@')) << c.h << "/" << c.v;
@@ -93,11 +105,11 @@ TEST(Settings, ClampedBringsEveryNumberIntoItsRange) {
   const Case cases[] = {{250, 100, 100}, {-4, 1, 0}, {0, 1, 0}, {1, 1, 1}, {100, 100, 100}, {55, 55, 55}};
   for (const Case& c : cases) {
     Settings s;
-    s.horizontalShrink = s.verticalShrink = s.contrast = c.in;
+    s.shrink.horizontal = s.shrink.vertical = s.contrast = c.in;
     s.availableCharacters = "xy";
     const Settings clamped = s.Clamped();
-    EXPECT_EQ(clamped.horizontalShrink, c.shrink) << c.in;
-    EXPECT_EQ(clamped.verticalShrink, c.shrink) << c.in;
+    EXPECT_EQ(clamped.shrink.horizontal, c.shrink) << c.in;
+    EXPECT_EQ(clamped.shrink.vertical, c.shrink) << c.in;
     EXPECT_EQ(clamped.contrast, c.contrast) << c.in;
     EXPECT_EQ(clamped.availableCharacters, "xy");
   }
@@ -115,17 +127,16 @@ TEST_F(ConvertRunTest, EmptyPictures) {
 // A shrink may leave no column (a 1 % ratio of a narrow picture): its lines are empty, and the
 // kept rows and cell samples that a later run would start from have no bytes to take them.
 TEST_F(ConvertRunTest, AShrinkToNoColumnsKeepsEmptyRows) {
-  settings.horizontalShrink = 1;
-  settings.verticalShrink = 5;  // blocks of 100 x 20: shape mode samples them
+  settings.shrink.horizontal = 1;
+  settings.shrink.vertical = 5;  // blocks of 100 x 20: shape mode samples them
   for (const Match match : {Match::kTone, Match::kShape}) {
     settings.match = match;
     Bitmap24 kept;
     CellSamples samples;
-    RunContext context;
-    context.keepShrunk = &kept;
-    context.keepSamples = &samples;
-    auto picture = Greys(std::vector<std::vector<int>>(40, std::vector<int>(50, 0)));
-    ConvertRun(std::move(picture), settings, Font(), sink, random, context);
+    const auto picture = Greys(std::vector<std::vector<int>>(40, std::vector<int>(50, 0)));
+    BitmapRows rows(*picture);
+    detail::ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, sink, random, {},
+                        {&kept, &samples});
     EXPECT_EQ(sink.lines, Lines(2, "")) << int(match);
     EXPECT_EQ(std::make_pair(kept.Width(), kept.Height()), std::make_pair(0, 2)) << int(match);
   }
@@ -152,7 +163,7 @@ TEST_F(ConvertRunTest, NoAvailableCharactersFailsAfterTheSinkBegins) {
 }
 
 TEST_F(ConvertRunTest, ShrinkFailureEndsTheRunBeforeTheSinkBegins) {
-  settings.verticalShrink = 33;
+  settings.shrink.vertical = 33;
   EXPECT_EQ(RunError(Greys(std::vector<std::vector<int>>(5, std::vector<int>(7, 0)))), "Scan line index out of range");
   EXPECT_EQ(sink.begun, 0);
 }
@@ -226,14 +237,14 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       {100, 100, true, "", -1, "There are no available characters to draw with"},
   };
   for (const Case& c : cases) {
-    settings.horizontalShrink = c.hshrink;
-    settings.verticalShrink = c.vshrink;
+    settings.shrink.horizontal = c.hshrink;
+    settings.shrink.vertical = c.vshrink;
     settings.colour = c.colour;
     settings.availableCharacters = c.chars;
     settings.dither = c.dither;
     settings.coverage = c.coverage;
-    settings.exactColumns = c.columns;
-    settings.exactRows = c.rows;
+    settings.shrink.exactColumns = c.columns;
+    settings.shrink.exactRows = c.rows;
     settings.match = c.match;
     struct Outcome {
       std::vector<std::string> lines;
@@ -248,10 +259,7 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
       random = Random(9);
       MadeUpRows rows(45, 123, c.failAt);
       Outcome o;
-      o.error = test::ErrorOf([&] {
-        ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, recorded, random,
-                    {way, nullptr});
-      });
+      o.error = test::ErrorOf([&] { RunRows(rows, recorded, {way, nullptr}); });
       o.lines = recorded.lines, o.colours = recorded.colours, o.begun = recorded.begun;
       o.nextDraw = random.Below(1000000);
       outcome.push_back(o);
@@ -289,7 +297,7 @@ TEST_F(ConvertRunTest, ReadsTheSameWithOrWithoutASecondThread) {
 TEST_F(ConvertRunTest, KeptCellsGiveTheSameLinesOnEitherThread) {
   settings.availableCharacters = kDefaultAvailableCharacters;
   settings.match = Match::kShape;
-  settings.exactColumns = 10, settings.exactRows = 20;  // blocks of 9 x 15, above the 8 x 14 grid
+  settings.shrink.exactColumns = 10, settings.shrink.exactRows = 20;  // blocks of 9 x 15, above the 8 x 14 grid
   const FontSource font = []() -> const GlyphRasteriser& { return Font(); };
   for (bool dither : {false, true}) {
     settings.dither = dither;
@@ -298,16 +306,16 @@ TEST_F(ConvertRunTest, KeptCellsGiveTheSameLinesOnEitherThread) {
     MadeUpRows rows(90, 300, -1);
     test::RecordingSink first;
     random = Random(3);
-    ConvertRows(rows, settings, font, first, random, {Parallelism::Serial(), nullptr, &kept, &samples});
+    detail::ConvertRows(rows, settings, font, first, random, {}, {&kept, &samples, nullptr});
     ASSERT_EQ(samples.bytes.size(), std::size_t(10 * 20 * GridOf(Font()).Size()));
     const std::uint32_t firstNext = random.Below(1000000);
     Settings unshrunk = settings;
-    unshrunk.exactColumns = unshrunk.exactRows = 0;
+    unshrunk.shrink.exactColumns = unshrunk.shrink.exactRows = 0;
     for (const Parallelism& way : kWays) {
       BitmapRows keptRows(kept);
       test::RecordingSink again;
       random = Random(3);
-      ConvertRows(keptRows, unshrunk, font, again, random, {way, nullptr, nullptr, nullptr, &samples});
+      detail::ConvertRows(keptRows, unshrunk, font, again, random, {way, nullptr}, {nullptr, nullptr, &samples});
       EXPECT_EQ(again.lines, first.lines) << dither << " " << way.splitRow;
       EXPECT_EQ(random.Below(1000000), firstNext) << dither << " " << way.splitRow;
     }
@@ -319,7 +327,7 @@ TEST_F(ConvertRunTest, ColoursEveryCharacterWithItsPixelsPassColour) {
   settings.colour = true;
   for (const Parallelism& way : {kWays[0], kWays[1]}) {
     MadeUpRows rows(45, 300, -1);
-    ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, sink, random, {way, nullptr});
+    RunRows(rows, sink, {way, nullptr});
     ASSERT_EQ(sink.colours.size(), 45u * 300u);
     for (int y = 0; y < 300; ++y)
       for (int x = 0; x < 45; ++x) {
@@ -337,7 +345,7 @@ TEST_F(ConvertRunTest, AStopEndsTheRunBeforeTheNextLine) {
     int vshrink, stopAfter;
   };
   for (const Case c : {Case{100, 1}, Case{100, 50}, Case{50, 3}, Case{50, 40}}) {
-    settings.verticalShrink = c.vshrink;
+    settings.shrink.vertical = c.vshrink;
     for (const Parallelism& way : kWays) {
       RunControl control;
       test::RecordingSink recorded;
@@ -347,8 +355,7 @@ TEST_F(ConvertRunTest, AStopEndsTheRunBeforeTheNextLine) {
       MadeUpRows rows(20, 100, -1);
       bool stopped = false;
       try {
-        ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, recorded, random,
-                    {way, &control});
+        RunRows(rows, recorded, {way, &control});
       } catch (const RunStopped&) {
         stopped = true;
       }
@@ -363,13 +370,13 @@ TEST_F(ConvertRunTest, AStopEndsTheRunBeforeTheNextLine) {
 }
 
 TEST_F(ConvertRunTest, TheControlCountsEveryLineOfARunThatCompletes) {
-  settings.verticalShrink = 50;
+  settings.shrink.vertical = 50;
   for (const Parallelism& way : kWays) {
     RunControl control;
     std::vector<int> seen;  // the count the control gives as each line arrives
     sink.onLine = [&](int) { seen.push_back(control.LinesDone()); };
     MadeUpRows rows(20, 100, -1);
-    ConvertRows(rows, settings, []() -> const GlyphRasteriser& { return Font(); }, sink, random, {way, &control});
+    RunRows(rows, sink, {way, &control});
     EXPECT_EQ(control.LinesTotal(), 50);
     EXPECT_EQ(control.LinesDone(), 50);
     ASSERT_EQ(seen.size(), 50u);

@@ -233,8 +233,8 @@ TEST(ShapeMatch, BlocksSmallerThanTheGridAreChosenByTone) {
   };
   for (const Case c : {Case{100, 100, 0, 0, false}, Case{50, 20, 0, 0, true}, Case{100, 100, 20, 10, false}}) {
     Settings tone;
-    tone.horizontalShrink = c.hshrink, tone.verticalShrink = c.vshrink;
-    tone.exactColumns = c.columns, tone.exactRows = c.rows;
+    tone.shrink.horizontal = c.hshrink, tone.shrink.vertical = c.vshrink;
+    tone.shrink.exactColumns = c.columns, tone.shrink.exactRows = c.rows;
     tone.dither = c.dither;
     Settings shape = tone;
     shape.match = Match::kShape;
@@ -281,7 +281,7 @@ TEST(ShapeMatch, AFlatAreaHasLessTextureThanToneModeGivesIt) {
     Bitmap24 picture(320, 280);
     for (int y = 0; y < 280; ++y) std::fill_n(picture.ScanLine(y), 3 * 320, std::uint8_t(grey));
     Settings tone;
-    tone.exactColumns = 20, tone.exactRows = 10;
+    tone.shrink.exactColumns = 20, tone.shrink.exactRows = 10;
     Settings shape = tone;
     shape.match = Match::kShape;
     double toneMean, toneVariance, shapeMean, shapeVariance;

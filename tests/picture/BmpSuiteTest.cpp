@@ -11,11 +11,13 @@
 #include "picture/BmpReader.h"
 #include "platform/Error.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/PictureFiles.h"
 
 namespace gw {
 namespace {
 
 using test::Corpus;
+using test::LoadBmpFile;
 
 struct Verdict {
   std::string verdict;    // the verdict column as written

@@ -7,11 +7,14 @@
 #include "picture/JpegReader.h"
 #include "platform/Error.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/PictureFiles.h"
 
 namespace gw {
 namespace {
 
 using test::Corpus;
+using test::LoadBmpFile;
+using test::LoadJpegFile;
 
 // Each equals the reference decode made with the same parameters: a floating-point transform
 // (the integer one differs in about 1000 pixels), and block smoothing (the truncated

@@ -17,6 +17,7 @@
 #include "picture/PictureFile.h"
 #include "picture/PngReader.h"
 #include "platform/Error.h"
+#include "tests/support/TurnReference.h"
 
 namespace gw {
 namespace {
@@ -374,10 +375,14 @@ TEST_P(EveryOrientation, TurnsIndexedAndFullColourPixelsAlike) {
         if (table[i].Red == c[0] && table[i].Green == c[1] && table[i].Blue == c[2])
           indexed.Row(y)[x] = std::uint8_t(i);
     }
-  EXPECT_EQ(GridOf(Oriented(std::move(full), s.orientation), 1), "ABC/DEF");
-  const TPicture turned = Oriented(std::move(indexed), s.orientation);
-  EXPECT_EQ(turned.Format(), PixelFormat::k8Bit);
-  EXPECT_EQ(GridOf(turned, 1), "ABC/DEF");
+  // The product's turn, and the plain one the product is held against elsewhere.
+  const Orientation orientation = Orientation(s.orientation);
+  for (const auto& turn : {test::TurnedWhole, test::TurnedReference}) {
+    EXPECT_EQ(GridOf(turn(full, orientation), 1), "ABC/DEF");
+    const TPicture turned = turn(indexed, orientation);
+    EXPECT_EQ(turned.Format(), PixelFormat::k8Bit);
+    EXPECT_EQ(GridOf(turned, 1), "ABC/DEF");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Exif, EveryOrientation, testing::ValuesIn(kStored),
@@ -404,7 +409,7 @@ TEST_F(OpenPictureTest, JpegWithoutATurnIsTheDecodersPictureByteForByte) {
 }
 
 TEST(ExifOrientation, ReadsTheTagAndIgnoresWhatCannotBeRead) {
-  const auto orientationOf = [](const Bytes& exif) { return ExifOrientation(exif.data() + 6, exif.size() - 6); };
+  const auto orientationOf = [](const Bytes& exif) { return int(ExifOrientation(exif.data() + 6, exif.size() - 6)); };
   const auto cut = [](Bytes b, std::size_t drop) {
     b.resize(b.size() - drop);
     return b;
@@ -444,9 +449,9 @@ TEST(ExifOrientation, ReadsTheTagAndIgnoresWhatCannotBeRead) {
 TEST(ExifOrientation, IsFoundInTheFirstExifSegmentOfAJpeg) {
   const RgbaPixels pixels = Grid("AB", 8);
   const Bytes tagged = test::EncodeJpeg(pixels, test::ExifWithOrientation(6));
-  EXPECT_EQ(JpegOrientation(tagged.data(), tagged.size()), 6);
+  EXPECT_EQ(int(JpegOrientation(tagged.data(), tagged.size())), 6);
   const Bytes untagged = test::EncodeJpeg(pixels);
-  EXPECT_EQ(JpegOrientation(untagged.data(), untagged.size()), 1);
+  EXPECT_EQ(int(JpegOrientation(untagged.data(), untagged.size())), 1);
 
   // An APP1 that is XMP, not EXIF, comes first and is passed over; fill bytes before a marker
   // are allowed.
@@ -457,7 +462,7 @@ TEST(ExifOrientation, IsFoundInTheFirstExifSegmentOfAJpeg) {
   segment.insert(segment.end(), exif.begin(), exif.end());
   const Bytes tables = {0xFF, 0xDB};  // the first marker after the application segments
   both.insert(std::search(both.begin(), both.end(), tables.begin(), tables.end()), segment.begin(), segment.end());
-  EXPECT_EQ(JpegOrientation(both.data(), both.size()), 8);
+  EXPECT_EQ(int(JpegOrientation(both.data(), both.size())), 8);
   TPicture picture;
   EXPECT_NO_THROW(picture = OpenPicture(AsFileBytes(both), PictureKind::kJpeg, PictureReading{})->TakePicture());
   EXPECT_EQ(picture.Width(), 8);  // turned: 16 x 8 stored
@@ -466,10 +471,10 @@ TEST(ExifOrientation, IsFoundInTheFirstExifSegmentOfAJpeg) {
   // A segment whose length runs past the end, and a file cut inside the markers.
   Bytes overlong = tagged;
   overlong[4] = 0xFF;
-  EXPECT_EQ(JpegOrientation(overlong.data(), overlong.size()), 1);
-  EXPECT_EQ(JpegOrientation(tagged.data(), 3), 1);
+  EXPECT_EQ(int(JpegOrientation(overlong.data(), overlong.size())), 1);
+  EXPECT_EQ(int(JpegOrientation(tagged.data(), 3)), 1);
   const Bytes notJpeg = test::EncodePng(pixels);
-  EXPECT_EQ(JpegOrientation(notJpeg.data(), notJpeg.size()), 1);
+  EXPECT_EQ(int(JpegOrientation(notJpeg.data(), notJpeg.size())), 1);
 }
 
 // The files a real EXIF writer made (exiftool: several directories, either byte order).
@@ -486,7 +491,7 @@ TEST(ExifOrientation, ReadsWhatAnExifWriterWrote) {
                                                                     {"orientation8-grey.jpg", 8}}) {
     const std::vector<std::uint8_t> bytes =
         test::ReadBytes(std::string(GLYPHWEAVE_FUZZ_CORPUS) + "/exif_fuzzer/" + file);
-    EXPECT_EQ(JpegOrientation(bytes.data(), bytes.size()), orientation) << file;
+    EXPECT_EQ(int(JpegOrientation(bytes.data(), bytes.size())), orientation) << file;
   }
 }
 

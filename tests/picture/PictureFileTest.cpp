@@ -18,12 +18,15 @@
 #include "platform/Error.h"
 #include "tests/support/Corpus.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/PictureFiles.h"
 #include "tests/support/SmallDisk.h"
 
 namespace gw {
 namespace {
 
 using test::Corpus;
+using test::LoadBmpFile;
+using test::LoadJpegFile;
 
 bool Same(const TPicture& a, const TPicture& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.Format() != b.Format() ||

@@ -1,6 +1,7 @@
 // A JPEG turned upright as it is decoded, each decoder putting its bands of rows in their turned
-// places, must give exactly the pixels of the whole decode turned afterwards (Oriented), for
-// every orientation, by one decoder or two split anywhere, and through the one way in.
+// places, must give exactly the pixels of the whole decode turned afterwards the plain way
+// (test::TurnedReference), for every orientation, by one decoder or two split anywhere, and
+// through the one way in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "picture/Orientation.h"
 #include "platform/Error.h"
 #include "tests/support/Corpus.h"
+#include "tests/support/TurnReference.h"
 
 namespace gw {
 namespace {
@@ -77,8 +79,8 @@ class TurnedDecode : public ::testing::TestWithParam<int> {
   // The decode turned as it goes, serial and split at every kind of row, against the serial
   // decode turned afterwards.
   void ExpectTurnedAsAWhole(const Bytes& file, const std::string& what) {
-    const int orientation = GetParam();
-    const TPicture expected = Oriented(DecodeJpeg(file.data(), file.size()), orientation);
+    const Orientation orientation = Orientation(GetParam());
+    const TPicture expected = test::TurnedReference(DecodeJpeg(file.data(), file.size()), orientation);
     EXPECT_TRUE(SamePicture(DecodeJpeg(file.data(), file.size(), Parallelism::Serial(), orientation), expected))
         << what << ", one decoder";
     const int height = JpegRowDecoder(file.data(), file.size()).Height();
@@ -108,10 +110,10 @@ TEST_P(TurnedDecode, GivesThePixelsOfTheWholeDecodeTurnedForEveryKindOfFile) {
 // Through the one way in, the window's picture and the tool's rows (from the top, and from a
 // second reader part-way down) are those of the whole decode turned.
 TEST_P(TurnedDecode, OpenedFileGivesTheTurnedPictureAndRows) {
-  const int orientation = GetParam();
+  const Orientation orientation = Orientation(GetParam());
   const Bytes file = test::EncodeJpeg(Noise(53, 41), test::ExifWithOrientation(std::uint32_t(orientation)));
   TPicture expected;
-  DrawDecoded(expected, Oriented(DecodeJpeg(file.data(), file.size()), orientation));
+  DrawDecoded(expected, test::TurnedReference(DecodeJpeg(file.data(), file.size()), orientation));
   for (const int row : {int(Parallelism::kNoSplit), 7}) {
     PictureReading reading;
     reading.parallelism = SplitAt(row);
@@ -128,10 +130,10 @@ TEST_P(TurnedDecode, OpenedFileGivesTheTurnedPictureAndRows) {
 // A turned file's rows can be read in two parts, the lower by a second reader on another thread,
 // whichever of them reads first decoding the picture for both; a file that fails, fails both.
 TEST_P(TurnedDecode, OpenedFileGivesItsRowsToTwoReadersAtOnce) {
-  const int orientation = GetParam();
+  const Orientation orientation = Orientation(GetParam());
   const Bytes file = test::EncodeJpeg(Noise(53, 41), test::ExifWithOrientation(std::uint32_t(orientation)));
   TPicture expected;
-  DrawDecoded(expected, Oriented(DecodeJpeg(file.data(), file.size()), orientation));
+  DrawDecoded(expected, test::TurnedReference(DecodeJpeg(file.data(), file.size()), orientation));
   PictureReading reading;
   reading.parallelism = SplitAt(Parallelism::kNoSplit);
   for (const int split : {1, 20, expected.Height() - 1}) {
@@ -144,7 +146,7 @@ TEST_P(TurnedDecode, OpenedFileGivesItsRowsToTwoReadersAtOnce) {
     part.Join();
     EXPECT_TRUE(SamePicture(rows, expected)) << "split at " << split;
   }
-  if (orientation == kUpright) return;
+  if (orientation == Orientation::kUpright) return;
   // Declared far larger than the largest picture: refused at the decode, after the header.
   Bytes huge = file;
   const auto frame = std::search(huge.begin(), huge.end(), std::begin(kStartOfFrame), std::end(kStartOfFrame));
@@ -170,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Exif, TurnedDecode, ::testing::Range(1, 9), [](const ::
 // one byte and three a pixel, and three-byte pixels given red first where rows are reversed.
 class TurnedBands : public ::testing::TestWithParam<int> {};
 
-TEST_P(TurnedBands, PlaceEveryPixelAsOrientedDoes) {
-  const int orientation = GetParam();
+TEST_P(TurnedBands, PlaceEveryPixelAsThePlainTurnDoes) {
+  const Orientation orientation = Orientation(GetParam());
   std::mt19937 random(11);
   for (const PixelFormat format : {PixelFormat::k24Bit, PixelFormat::k8Bit})
     for (const auto& [w, h] :
@@ -179,7 +181,7 @@ TEST_P(TurnedBands, PlaceEveryPixelAsOrientedDoes) {
       TPicture stored(w, h, format, std::vector<TColorTriple>(256));
       for (int y = 0; y < h; ++y)
         std::generate_n(stored.Row(y), std::size_t(w) * BitsPerPixel(format) / 8, [&] { return random(); });
-      const TPicture expected = Oriented(TPicture(stored), orientation);
+      const TPicture expected = test::TurnedReference(stored, orientation);
       const std::size_t rowBytes = std::size_t(w) * BitsPerPixel(format) / 8;
       for (const bool redFirst : {false, true}) {
         if (redFirst && !(ReversesRows(orientation) && format == PixelFormat::k24Bit)) continue;

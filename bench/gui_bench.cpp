@@ -86,7 +86,8 @@ int Studio(QApplication& app, const char* photo) {
     return times;
   };
   const std::vector<double> live = liveChanges(1);
-  // The same with Shape ticked: every change reads the picture's blocks again.
+  // The same with Shape ticked: the first change samples the picture's blocks, the rest start
+  // from the kept cells.
   gw::OptionsForm->shapeBox->setChecked(true);
   WaitForArt(app);
   const std::vector<double> liveShape = liveChanges(21);

@@ -65,6 +65,9 @@ Usage Measure() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One heap for every thread: a run's threads that happen to overlap on a loaded machine
+  // would otherwise open another arena, a step in resident memory that is the allocator's own.
+  mallopt(M_ARENA_MAX, 1);
   QApplication application(argc, argv);
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s CYCLES CHECKPOINT [LARGE.jpg [SMALL.bmp [SHRINK%%]]]\n", argv[0]);
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
   options.SpinEdit2->SetValue(shrink);
 
   Usage atCheckpoint;
+  Usage atMiddle;
+  const int middle = checkpoint + (cycles - checkpoint) / 2;
   for (int cycle = 1; cycle <= cycles; ++cycle) {
     const QString& picture = cycle % 2 ? large : small;
     bool failed = false;
@@ -126,12 +131,13 @@ int main(int argc, char** argv) {
                   failed ? qPrintable("showed \"" + box.text + "\"") : "gave no text");
       return 1;
     }
-    if (cycle == checkpoint || cycle == cycles || cycle % 50 == 0) {
+    if (cycle == checkpoint || cycle == middle || cycle == cycles || cycle % 50 == 0) {
       const Usage u = Measure();
       std::printf("soak: cycle %d: resident %ld KiB, %ld open files, %ld threads\n", cycle, u.residentKb, u.files,
                   u.threads);
       std::fflush(stdout);
       if (cycle == checkpoint) atCheckpoint = u;
+      if (cycle == middle) atMiddle = u;
     }
   }
   const Usage end = Measure();
@@ -145,7 +151,11 @@ int main(int argc, char** argv) {
   // The sanitizer holds freed memory in quarantine and checks for leaks itself at exit.
   std::printf("soak: resident memory not compared under AddressSanitizer\n");
 #else
-  if (end.residentKb * 100 > atCheckpoint.residentKb * 105) {
+  // A leak grows with every cycle, in both halves of the run; a cache filled once (fonts, the
+  // clipboard's first copy) is a single step in one half.
+  const auto grew = [](long from, long to, int percent) { return to * 100 > from * (100 + percent); };
+  if (grew(atCheckpoint.residentKb, end.residentKb, 5) && grew(atCheckpoint.residentKb, atMiddle.residentKb, 2) &&
+      grew(atMiddle.residentKb, end.residentKb, 2)) {
     std::printf("soak: FAILED: resident memory grew from %ld KiB at cycle %d to %ld KiB at cycle %d\n",
                 atCheckpoint.residentKb, checkpoint, end.residentKb, cycles);
     ok = false;

@@ -50,7 +50,7 @@ StartLine ReadStartLine(const std::vector<std::string>& args) {
     }
     // The options the window shares with the tool are read from the tool's table, by their
     // exact names: Qt's single-dash words (-style) are not split into -s with a value.
-    const cli::OptionSpec* shared = cli::FindOption(arg);
+    const cli::OptionRow* shared = cli::FindOption(arg);
     if (shared && !shared->window) shared = nullptr;
     if (arg == "--") {
       optionsEnded = true;

@@ -52,10 +52,10 @@ int ParseInRange(const std::string& option, const std::string& text, IntRange ra
 
 // The value one of the option's words stands for. The error names the option in full, however
 // it was typed: it lists that option's words.
-int ParseWord(const OptionSpec& spec, const std::string& text) {
-  for (const OptionWord& word : spec.words)
+int ParseWord(const OptionRow& row, const std::string& text) {
+  for (const OptionWord& word : row.words)
     if (word.word == text) return word.value;
-  throw Usage(msg::kUnknownWord, spec.longName, spec.wordsAre, text, WordList(spec));
+  throw Usage(msg::kUnknownWord, row.longName, row.wordsAre, text, WordList(row));
 }
 
 // The shape of a character cell, height over width: from a tenth to ten times as high as wide.
@@ -95,12 +95,12 @@ std::string NearestOption(std::string name) {
   if (name.size() < 3) return "";
   std::string_view prefixed;
   int prefixes = 0;
-  for (const OptionSpec& known : Options())
+  for (const OptionRow& known : Options())
     if (known.longName.starts_with(name)) prefixed = known.longName, ++prefixes;
   if (prefixes == 1) return std::string(prefixed);
   std::string_view best;
   std::size_t bestDistance = std::max<std::size_t>(1, std::min<std::size_t>(3, (name.size() - 2) / 3)) + 1;
-  for (const OptionSpec& known : Options())
+  for (const OptionRow& known : Options())
     if (const std::size_t d = EditDistance(name, known.longName); d < bestDistance)
       best = known.longName, bestDistance = d;
   return std::string(best);
@@ -140,39 +140,39 @@ struct Reading {
 };
 
 // One option with its value (empty for a switch) into what the command line says.
-void Take(Reading& r, const OptionSpec& spec, const std::string& name, const std::string& value) {
+void Take(Reading& r, const OptionRow& row, const std::string& name, const std::string& value) {
   CliOptions& o = r.o;
-  switch (spec.id) {
+  switch (row.id) {
     case OptionId::kOutput:
       o.output = value;
       if (o.output.empty()) throw Usage(msg::kNameEmpty, name, "file");
       break;
     case OptionId::kFormat:
-      o.format = OutputFormat(ParseWord(spec, value));
+      o.format = OutputFormat(ParseWord(row, value));
       break;
     case OptionId::kScale:
-      o.scale = ParseInRange(name, value, spec.range);
+      o.scale = ParseInRange(name, value, row.range);
       break;
     case OptionId::kWidth:
-      o.size.columns = ParseInRange(name, value, spec.range);
+      o.size.columns = ParseInRange(name, value, row.range);
       break;
     case OptionId::kHeight:
-      o.size.rows = ParseInRange(name, value, spec.range);
+      o.size.rows = ParseInRange(name, value, row.range);
       break;
     case OptionId::kCellAspect:
       o.size.cellAspect = ParseCellAspect(name, value);
       r.cellAspectGiven = true;
       break;
     case OptionId::kHorizontalShrink:
-      o.values.shrink.horizontal = ParseInRange(name, value, spec.range);
+      o.values.shrink.horizontal = ParseInRange(name, value, row.range);
       o.size.horizontalGiven = true;
       break;
     case OptionId::kVerticalShrink:
-      o.values.shrink.vertical = ParseInRange(name, value, spec.range);
+      o.values.shrink.vertical = ParseInRange(name, value, row.range);
       o.size.verticalGiven = true;
       break;
     case OptionId::kContrast:
-      o.values.contrast = ParseInRange(name, value, spec.range);
+      o.values.contrast = ParseInRange(name, value, row.range);
       break;
     case OptionId::kInvert:
       o.values.invert = true;
@@ -181,13 +181,13 @@ void Take(Reading& r, const OptionSpec& spec, const std::string& name, const std
       o.autorotate = false;
       break;
     case OptionId::kCoverage:
-      o.values.coverage = Coverage(ParseWord(spec, value));
+      o.values.coverage = Coverage(ParseWord(row, value));
       break;
     case OptionId::kDither:
       o.values.dither = true;
       break;
     case OptionId::kMatch:
-      o.values.match = Match(ParseWord(spec, value));
+      o.values.match = Match(ParseWord(row, value));
       break;
     case OptionId::kChars:
       o.values.availableCharacters = ParseChars(name, value);
@@ -197,7 +197,7 @@ void Take(Reading& r, const OptionSpec& spec, const std::string& name, const std
       if (o.fontFamily.empty()) throw Usage(msg::kNameEmpty, name, "font");
       break;
     case OptionId::kFontSize:
-      o.fontSize = ParseInRange(name, value, spec.range);
+      o.fontSize = ParseInRange(name, value, row.range);
       break;
     case OptionId::kSeed:
       o.seed = ParseWhole<std::uint64_t>(value);
@@ -205,7 +205,7 @@ void Take(Reading& r, const OptionSpec& spec, const std::string& name, const std
         throw Usage(msg::kSeedNotWholeNumber, name, value, std::to_string(std::numeric_limits<std::uint64_t>::max()));
       break;
     case OptionId::kThreads:
-      o.threads = ParseInRange(name, value, spec.range);
+      o.threads = ParseInRange(name, value, row.range);
       break;
     case OptionId::kTable:
       o.table = true;
@@ -272,10 +272,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       name = arg.substr(0, 2);
       attached = arg.substr(2);
     }
-    const OptionSpec* spec = FindOption(name);
-    if (!spec) throw UnknownOption(arg, name);
+    const OptionRow* row = FindOption(name);
+    if (!row) throw UnknownOption(arg, name);
     std::string value;
-    if (spec->argument.empty()) {
+    if (row->argument.empty()) {
       // "-height" is a long option with a dash lost, not -h with a value.
       if (attached && !name.starts_with("--")) throw UnknownOption(arg, name);
       if (attached) throw Usage(msg::kTakesNoValue, name);
@@ -286,7 +286,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       throw Usage(msg::kValueMissing, name);
     }
-    Take(r, *spec, name, value);
+    Take(r, *row, name, value);
   }
   if (!r.o.help && !r.o.version) CheckTogether(r, operands);
   return r.o;
@@ -303,7 +303,7 @@ std::string UsageText() {
       "put onto white. A JPEG is turned upright as its EXIF orientation says (a\n"
       "phone's photo taken standing).\n"
       "\n";
-  for (const OptionSpec& option : Options()) text += HelpLines(option);
+  for (const OptionRow& option : Options()) text += HelpLines(option);
   return text +
          "\n"
          "Without --width, --height, --hshrink or --vshrink, output to a terminal fits\n"

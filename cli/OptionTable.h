@@ -54,7 +54,7 @@ struct OptionWord {
   int value;
 };
 
-struct OptionSpec {
+struct OptionRow {
   OptionId id;
   char shortName = 0;              // 'o' for -o; 0 for none
   std::string_view longName;       // "--output"
@@ -74,21 +74,21 @@ struct OptionSpec {
 };
 
 // In the order --help lists them.
-std::span<const OptionSpec> Options();
+std::span<const OptionRow> Options();
 
 // The option named exactly `name` ("-o", "--output"), or nullptr.
-const OptionSpec* FindOption(std::string_view name);
+const OptionRow* FindOption(std::string_view name);
 
 // "1..100", or "1 or 2" where the range holds two numbers.
 std::string RangeText(IntRange range);
 
 // The words an option's error lists: "text, cp1252, ansi, html, png or svg".
-std::string WordList(const OptionSpec& option);
+std::string WordList(const OptionRow& option);
 
 // The option's names as --help and the shell show them: "-o, --output" or "--scale".
-std::string OptionNames(const OptionSpec& option);
+std::string OptionNames(const OptionRow& option);
 
 // The option's block of --help: its names and argument, then its help lines in the column.
-std::string HelpLines(const OptionSpec& option);
+std::string HelpLines(const OptionRow& option);
 
 }  // namespace gw::cli

@@ -10,15 +10,15 @@
 namespace {
 
 using gw::cli::Completion;
-using gw::cli::OptionSpec;
+using gw::cli::OptionRow;
 
 // "-o|--output": the option's names as a case pattern.
-std::string Pattern(const OptionSpec& option) {
+std::string Pattern(const OptionRow& option) {
   std::string names = option.shortName ? std::string{'-', option.shortName, '|'} : "";
   return names + std::string(option.longName);
 }
 
-std::string Words(const OptionSpec& option) {
+std::string Words(const OptionRow& option) {
   std::string words;
   for (const gw::cli::OptionWord& word : option.words) words += (words.empty() ? "" : " ") + std::string(word.word);
   return words;
@@ -47,7 +47,7 @@ int main() {
                "  cur=${COMP_WORDS[COMP_CWORD]}\n"
                "  prev=${COMP_WORDS[COMP_CWORD-1]}\n"
                "  case $prev in\n";
-  for (const OptionSpec& option : gw::cli::Options()) {
+  for (const OptionRow& option : gw::cli::Options()) {
     optionWords += (optionWords.empty() ? "" : " ") +
                    (option.shortName ? std::string{'-', option.shortName, ' '} : "") + std::string(option.longName);
     if (option.argument.empty()) continue;

@@ -177,7 +177,7 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(r.err, "");
     // Every option of the table is listed at the start of its own line, where a reader looks
     // for it, with its argument and help beside it.
-    for (const cli::OptionSpec& option : cli::Options()) {
+    for (const cli::OptionRow& option : cli::Options()) {
       const std::string shortName = option.shortName ? std::string{'-', option.shortName, ','} : "   ";
       const std::string argument = option.argument.empty() ? "" : " " + std::string(option.argument);
       const std::regex line("\n  " + shortName + " " + std::string(option.longName) + argument + "  +[a-z.(]");

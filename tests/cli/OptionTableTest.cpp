@@ -14,7 +14,7 @@ namespace gw::test {
 namespace {
 
 using cli::Completion;
-using cli::OptionSpec;
+using cli::OptionRow;
 
 // "\-\-cell\-aspect": a name as roff prints it, with its dashes as minus signs.
 std::string Roff(std::string_view name) {
@@ -24,7 +24,7 @@ std::string Roff(std::string_view name) {
 }
 
 // The line under ".TP" that names the option in the manual page.
-std::string ManualHeading(const OptionSpec& o) {
+std::string ManualHeading(const OptionRow& o) {
   const std::string shortName = o.shortName ? Roff(std::string{'-', o.shortName}) : "";
   const std::string arg(o.argument);
   if (arg.empty()) return o.shortName ? ".BR " + shortName + " \", \" " + Roff(o.longName) : ".B " + Roff(o.longName);
@@ -46,11 +46,11 @@ TEST(OptionTable, ManualPageDescribesEveryOptionInTheTablesOrder) {
     at = next;
   }
   std::vector<std::string> wanted;
-  for (const OptionSpec& o : cli::Options()) wanted.push_back(ManualHeading(o));
+  for (const OptionRow& o : cli::Options()) wanted.push_back(ManualHeading(o));
   ASSERT_EQ(headings, wanted);
   // A range that --help shows, the page shows in words.
   for (std::size_t i = 0; i < wanted.size(); ++i) {
-    const OptionSpec& o = cli::Options()[i];
+    const OptionRow& o = cli::Options()[i];
     if (o.help.find("{range}") == std::string_view::npos) continue;
     const std::string min = std::to_string(o.range.min), max = std::to_string(o.range.max);
     const std::string words = min + (o.range.max == o.range.min + 1 ? " or " : " to ") + max;
@@ -92,7 +92,7 @@ TEST(OptionTable, CompletionOffersEveryOptionAndWhatFollowsIt) {
     bool exactly;                  // and no others
   };
   std::vector<Query> queries;
-  for (const OptionSpec& o : cli::Options()) {
+  for (const OptionRow& o : cli::Options()) {
     const std::string name(o.longName);
     queries.push_back({{"glyphweave-cli", name}, {name}, false});
     if (o.shortName) queries.push_back({{"glyphweave-cli", {'-', o.shortName}}, {{'-', o.shortName}}, true});

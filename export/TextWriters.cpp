@@ -53,7 +53,8 @@ class Cp1252Output : public ArtWriter {
   Cp1252Output(ByteOutput& target, const ArtLook& look) : ArtWriter(target, look, "\r\n") {}
   void Line(std::string_view chars, const TColor*) override {
     char* out = StartLine(Reserve(chars.size() + 2));
-    std::memcpy(out, chars.data(), chars.size());
+    // std::copy_n, not memcpy: an empty line may come as a view with no pointer.
+    std::copy_n(chars.data(), chars.size(), out);
     Advance(out + chars.size());
   }
 };
@@ -239,7 +240,7 @@ void ArtWriter::EndLastLine() {
 
 void ArtWriter::Append(std::string_view text) {
   char* out = Reserve(text.size());
-  std::memcpy(out, text.data(), text.size());
+  std::copy_n(text.data(), text.size(), out);
   Advance(out + text.size());
 }
 

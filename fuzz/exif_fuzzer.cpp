@@ -37,7 +37,7 @@ Orientation Inverse(Orientation orientation) {
 bool SamePixels(const TPicture& a, const TPicture& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
   for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.Row(y), b.Row(y), a.RowBytes()) != 0) return false;
+    if (!std::equal(a.Row(y), a.Row(y) + a.RowBytes(), b.Row(y))) return false;  // rows of no bytes have no pointer
   return true;
 }
 
@@ -87,13 +87,13 @@ void CheckOpened(const std::uint8_t* data, std::size_t size, Orientation orienta
   fuzz::Check(afterwards.Width() == whole.Width() && afterwards.Height() == whole.Height(),
               "turned afterwards to another size");
   for (int y = 0; y < whole.Height(); ++y)
-    fuzz::Check(std::memcmp(afterwards.Row(y), whole.Row(y), whole.RowBytes()) == 0,
+    fuzz::Check(std::equal(whole.Row(y), whole.Row(y) + whole.RowBytes(), afterwards.Row(y)),
                 "turned while decoding differently");
   const std::size_t rowBytes = std::size_t(whole.Width()) * 3;
   std::vector<std::uint8_t> row(rowBytes + 1);
   for (int y = 0; y < whole.Height(); ++y) {
     fuzz::Check(turned->ReadRows(row.data(), rowBytes + 1, 1) == 1, "a turned row is missing");
-    fuzz::Check(std::memcmp(row.data(), whole.Row(y), rowBytes) == 0, "turned rows differ from the picture");
+    fuzz::Check(std::equal(whole.Row(y), whole.Row(y) + rowBytes, row.data()), "turned rows differ from the picture");
   }
   fuzz::Tally::Get().Decoded();
 }
@@ -134,7 +134,7 @@ void CheckWebp(const std::uint8_t* data, std::size_t size) {
   }
   fuzz::Check(turned.Width() == stored.Width() && turned.Height() == stored.Height(), "a WebP was turned");
   for (int y = 0; y < stored.Height(); ++y)
-    fuzz::Check(std::memcmp(turned.Row(y), stored.Row(y), stored.RowBytes()) == 0, "a WebP was turned");
+    fuzz::Check(std::equal(stored.Row(y), stored.Row(y) + stored.RowBytes(), turned.Row(y)), "a WebP was turned");
   fuzz::Tally::Get().Decoded();
 }
 

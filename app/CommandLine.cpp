@@ -73,13 +73,17 @@ StartLine ReadStartLine(const std::vector<std::string>& args) {
 }
 
 std::string StartUsageText() {
-  return "Usage: glyphweave [PICTURE]\n"
-         "Shows the window in which a picture is turned into text art. With PICTURE, the window\n"
-         "starts with it loaded, as File > Load Picture would load it.\n"
-         "\n"
-         "  -h, --help       show this help and end\n"
-         "      --version    show the version and end\n"
-         "  --               what follows is a picture's name, even if it starts with '-'\n"
+  std::string text =
+      "Usage: glyphweave [PICTURE]\n"
+      "Shows the window in which a picture is turned into text art. With PICTURE, the window\n"
+      "starts with it loaded, as File > Load Picture would load it.\n"
+      "\n";
+  // The options it shares with the tool are described as the tool's --help describes them.
+  for (const cli::OptionRow& option : cli::Options())
+    if (option.window) text += cli::HelpLines(option);
+  return text +
+         "      --                what follows is a picture's name, even if it starts\n"
+         "                        with '-'\n"
          "\n"
          "Qt's own options (-style NAME, -platform NAME, -session ID ...) are passed to Qt.\n"
          "glyphweave-cli does the same conversion from a terminal.\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "cli/OptionTable.h"
 
 namespace gw {
 namespace {
@@ -59,10 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
                              "one picture at a time ('b.bmp' is one too many)"}),
     [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
-TEST(StartUsageText, NamesEveryOption) {
+// An option the window takes from the tool's table is described there as in the tool's --help.
+TEST(StartUsageText, DescribesEveryOptionTheWindowTakes) {
   const std::string text = StartUsageText();
-  for (const char* option : {"--help", "-h", "--version", "PICTURE", "--"})
-    EXPECT_NE(text.find(option), std::string::npos) << option;
+  int shared = 0;
+  for (const cli::OptionRow& option : cli::Options())
+    if (option.window) {
+      ++shared;
+      EXPECT_NE(text.find(cli::HelpLines(option)), std::string::npos) << option.longName;
+    }
+  EXPECT_GT(shared, 0);
+  for (const char* word : {"PICTURE", "      --  "}) EXPECT_NE(text.find(word), std::string::npos) << word;
 }
 
 }  // namespace

@@ -411,11 +411,10 @@ void detail::ConvertRows(RowSource& rows, const Settings& settings, const FontSo
   RowRun(rows, settings, font, sink, random, context, keeping).Run();
 }
 
-void ConvertRun(std::unique_ptr<Bitmap24> working, const Settings& settings, const GlyphRasteriser& font,
-                LineSink& sink, Random& random, const RunContext& context) {
+void ConvertRun(std::unique_ptr<Bitmap24> working, RunRequest& request, LineSink& sink, const RunContext& context) {
   if (!working) throw Error(msg::kBitmapNotValid);
   BitmapRows rows(*working);
-  detail::ConvertRows(rows, settings, [&]() -> const GlyphRasteriser& { return font; }, sink, random, context, {});
+  ConvertRows(rows, request, sink, context);
 }
 
 }  // namespace gw

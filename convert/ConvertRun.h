@@ -70,8 +70,7 @@ void ConvertRows(RowSource& rows, RunRequest& request, LineSink& sink, const Run
 
 // The same over a working bitmap that the caller made from the picture; the bitmap is released
 // on every path.
-void ConvertRun(std::unique_ptr<Bitmap24> working, const Settings& settings, const GlyphRasteriser& font,
-                LineSink& sink, Random& random, const RunContext& context = {});
+void ConvertRun(std::unique_ptr<Bitmap24> working, RunRequest& request, LineSink& sink, const RunContext& context = {});
 
 namespace detail {
 

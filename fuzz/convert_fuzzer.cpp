@@ -126,14 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Settings settings = in.values.Clamped();
   const std::string& characters = settings.availableCharacters;
   CheckingSink sink(characters);
-  Random random(size);
   const double horizontal = settings.shrink.horizontal / 100.0;
   const double vertical = settings.shrink.vertical / 100.0;
   const bool shrinks = horizontal < 1.0 || vertical < 1.0;
   const Parallelism parallelism =
       in.flags & kReadingThread ? Parallelism{.threads = 2, .readingThreadPixels = 0} : Parallelism::Serial();
   try {
-    ConvertRun(picture->ToBitmap24(), settings, Font(), sink, random, {parallelism, nullptr});
+    RunRequest request{settings, Font, Random(size)};
+    ConvertRun(picture->ToBitmap24(), request, sink, {parallelism, nullptr});
   } catch (const Error& e) {
     const std::string_view text = e.what();
     // Each failure a run may end with, and only where its cause is present.

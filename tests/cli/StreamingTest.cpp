@@ -46,9 +46,9 @@ std::string RunInProcess(const std::string& path, const Setting& s, std::uint64_
   const Settings settings = s.Values(format);
   TextModel art;
   ArtSink sink(art);
-  Random random(seed);
   static const GlyphRasteriser font;
-  ConvertRun(picture.ToBitmap24(), settings, font, sink, random);
+  RunRequest request{settings, []() -> const GlyphRasteriser& { return font; }, Random(seed)};
+  ConvertRun(picture.ToBitmap24(), request, sink);
 
   const std::string file = dir.File("expected");
   {

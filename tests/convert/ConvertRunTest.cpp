@@ -31,13 +31,20 @@ class ConvertRunTest : public ::testing::Test {
     return bmp;
   }
 
-  void Run(std::unique_ptr<Bitmap24> picture) { ConvertRun(std::move(picture), settings, Font(), sink, random); }
+  void Run(std::unique_ptr<Bitmap24> picture) {
+    WithRequest([&](RunRequest& request) { ConvertRun(std::move(picture), request, sink); });
+  }
 
-  // ConvertRows asked for the fixture's settings in the test font, drawing on from `random`.
   void RunRows(RowSource& rows, LineSink& to, const RunContext& context) {
+    WithRequest([&](RunRequest& request) { ConvertRows(rows, request, to, context); });
+  }
+
+  // A run asked for the fixture's settings in the test font, drawing on from `random`.
+  template <typename Run>
+  void WithRequest(const Run& run) {
     RunRequest request{settings, []() -> const GlyphRasteriser& { return Font(); }, random};
     try {
-      ConvertRows(rows, request, to, context);
+      run(request);
     } catch (...) {
       random = request.random;
       throw;

@@ -215,8 +215,8 @@ TEST(ShapeMatch, ShrinkSamplesEachBlockAtTheGrid) {
 // Runs a grey picture through the engine and gives the text.
 std::vector<std::string> Convert(const Bitmap24& picture, const Settings& settings) {
   test::RecordingSink sink;
-  Random random(11);
-  ConvertRun(std::make_unique<Bitmap24>(picture), settings, Font(), sink, random);
+  RunRequest request{settings, Font, Random(11)};
+  ConvertRun(std::make_unique<Bitmap24>(picture), request, sink);
   return sink.lines;
 }
 

@@ -197,13 +197,14 @@ class MainFormRunsTest : public QObject {
   }
 
   // A run that ends after another picture was loaded leaves its shrunk rows behind: the next
-  // conversion, of the picture now loaded, must not start from them.
+  // conversion, of the picture now loaded, must not start from them. The run keeps its rows on
+  // its own thread, which mostly happens before this load lets go of them; KeptShrinkTest holds
+  // the kept rows to their own picture whichever comes first.
   void shrunkRowsServeOnlyTheirOwnPicture() {
     OptionsForm->SpinEdit1->SetValue(10);
     OptionsForm->SpinEdit2->SetValue(10);
     form->LoadPicture(Picture(600, 400));
     form->ConvertButton->click();
-    // The run's end is taken only back in the event loop, so always after this load.
     form->LoadPicture(Picture(640, 400));
     WaitIdle();
     form->SeedRandom(7);

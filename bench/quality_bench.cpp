@@ -3,6 +3,9 @@
 // picture's grey levels resampled to the same pixels.
 //
 //   quality_bench --metrics                 prints "ADVANCE LINEHEIGHT" of the pane's font
+//   quality_bench --draw TEXT OUT.png       draws TEXT (UTF-8 lines) as a PNG image, through the
+//                                           writer of the tool's -f png: another tool's art in
+//                                           the pane's font and cells, beside Glyphweave's
 //   quality_bench PICTURE [--palette=CHARS] TEXT...
 //                     prints "TONE STRUCTURE EDGES" for each text (UTF-8 lines); the palette
 //                     (the tool's characters, by default Glyphweave's) decides the darkest tone
@@ -24,12 +27,14 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/PictureSource.h"
 #include "convert/PixelMapper.h"
 #include "convert/Settings.h"
+#include "export/ArtWriter.h"
 #include "platform/Cp1252.h"
 #include "platform/GlyphRasteriser.h"
 
@@ -233,6 +238,35 @@ double Correlation(const Image& a, const Image& b) {
   return cells ? total / double(cells) : 0;
 }
 
+// A file written as it comes.
+class FileOutput : public gw::ByteOutput {
+ public:
+  explicit FileOutput(const std::string& path) : out_(path, std::ios::binary), path_(path) {
+    if (!out_) throw std::runtime_error(path + ": cannot write");
+  }
+  void Write(const char* data, std::size_t size) override {
+    if (!out_.write(data, std::streamsize(size))) throw std::runtime_error(path_ + ": cannot write");
+  }
+
+ private:
+  std::ofstream out_;
+  std::string path_;
+};
+
+// The text as the tool's PNG export draws art: each line as it is, the image as wide as the
+// widest line.
+void DrawText(const std::string& textPath, const std::string& pngPath, const gw::GlyphRasteriser& font) {
+  const std::vector<std::string> lines = ReadLines(textPath);
+  std::size_t columns = 0;
+  for (const auto& l : lines) columns = std::max(columns, l.size());
+  if (lines.empty() || columns == 0) throw std::runtime_error(textPath + ": no text");
+  FileOutput file(pngPath);
+  const auto png = gw::MakeArtWriter(gw::ExportFormat::kPng, file);
+  png->Begin(gw::ArtFrame{std::int64_t(columns), std::int64_t(lines.size()), &font, {}});
+  for (const auto& l : lines) png->Line(l, nullptr);
+  png->End();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,8 +276,12 @@ int main(int argc, char** argv) {
       std::cout << font.Advance() << ' ' << font.LineHeight() << '\n';
       return 0;
     }
+    if (argc == 4 && std::string(argv[1]) == "--draw") {
+      DrawText(argv[2], argv[3], font);
+      return 0;
+    }
     if (argc < 3) {
-      std::cerr << "usage: quality_bench --metrics | PICTURE TEXT...\n";
+      std::cerr << "usage: quality_bench --metrics | --draw TEXT OUT.png | PICTURE TEXT...\n";
       return 2;
     }
     const int cw = font.Advance(), ch = font.LineHeight();

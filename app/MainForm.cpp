@@ -67,6 +67,7 @@ TMainForm::TMainForm(TOptionsForm& options, TAboutBox& about)
   stopExport_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   stopExport_->setEnabled(false);
   connect(stopExport_, &QShortcut::activated, this, Guarded(this, [this] { StopExport(); }));
+  MainMenu1->installEventFilter(this);
   progressTimer_.setInterval(50);
   GuardedConnect(&progressTimer_, &QTimer::timeout, this, &TMainForm::ShowProgress);
   Splitter1->OnMoved = Guarded(this, [this] { Splitter1Moved(); });

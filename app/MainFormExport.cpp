@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -73,6 +75,16 @@ void TMainForm::StopExport() {
   // The export ends at its next line: waiting for it here is brief, and leaves no second
   // writer of the same file behind.
   FinishExport(std::move(export_));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != MainMenu1) return TForm::eventFilter(watched, event);
+  // A menu closed with Esc leaves the menu bar holding the keys, with no mark of it in the
+  // window, so the user's next Esc would only let go of them. While an export is written, that
+  // Esc stops it as well, as Esc does from anywhere else in the window.
+  if (export_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    Guard(this, [this] { StopExport(); });
+  return false;
 }
 
 void TMainForm::ExportRunEnded(std::uint64_t id) {

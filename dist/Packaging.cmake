@@ -10,7 +10,12 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Glyphweave loads a picture in a window and writes it as text
 art: one character for every pixel of the picture, optionally shrunk, each
 the character whose ink coverage in a fixed-pitch font is nearest to the
-pixel's grey level, optionally in the pixel's colour.
+pixel's grey level, optionally in the pixel's colour. Finer tones and a
+shape mode, whose strokes follow the picture's lines and edges, are options.
+.
+The art can be copied with its colours, saved as text, or exported as a PNG
+image, an SVG picture, an HTML page or terminal colours; a long export runs
+beside the window, with its progress shown, and can be stopped.
 .
 glyphweave-cli does the same conversion from a terminal, from BMP, JPEG,
 PNG and WebP pictures or standard input, into plain text (UTF-8 or

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMimeDatabase>
@@ -60,6 +61,9 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 }
 
 }  // namespace
+
+// How a test stops a long export.
+enum class StopBy { kEscape, kEscapeAfterMenu, kSecondExport };
 
 class MainFormFilesTest : public QObject {
   Q_OBJECT
@@ -651,14 +655,16 @@ class MainFormFilesTest : public QObject {
   }
 
   // A long export is written aside; Esc or a second Export stops it, and the file keeps its old
-  // bytes with no temporary left beside it.
+  // bytes with no temporary left beside it. Esc stops it also just after a menu was closed with
+  // Esc, when the menu bar still holds the keys without showing it.
   void stoppedExportKeepsTheOldFile_data() {
-    QTest::addColumn<bool>("byEscape");
-    QTest::newRow("Esc") << true;
-    QTest::newRow("second Export") << false;
+    QTest::addColumn<StopBy>("stopBy");
+    QTest::newRow("Esc") << StopBy::kEscape;
+    QTest::newRow("Esc after a menu closed with Esc") << StopBy::kEscapeAfterMenu;
+    QTest::newRow("second Export") << StopBy::kSecondExport;
   }
   void stoppedExportKeepsTheOldFile() {
-    QFETCH(bool, byEscape);
+    QFETCH(StopBy, stopBy);
     PaneArt(1000, 600);  // 8,000 x 8,400 pixels: a few seconds' work
     WriteAll(Path("stop.png"), "old bytes");
     QSignalSpy ended(form, &TMainForm::ExportEnded);
@@ -671,10 +677,25 @@ class MainFormFilesTest : public QObject {
     QVERIFY(form->Exporting());  // back in the event loop while the image is written
     QCOMPARE(ended.count(), 0);
     QTest::qWait(0);  // the menus and the pane answer meanwhile
-    if (byEscape)
-      QTest::keyClick(form, Qt::Key_Escape);
-    else
-      form->Export1->trigger();
+    switch (stopBy) {
+      case StopBy::kEscape:
+        QTest::keyClick(form, Qt::Key_Escape);
+        break;
+      case StopBy::kEscapeAfterMenu:
+        // Through the window system's path, as a user's keys go: the menu bar, not the pane,
+        // has the keys once its menu is closed.
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(form->File1->isVisible());
+        QTest::keyClick(form->File1, Qt::Key_Escape);
+        QTRY_VERIFY(!form->File1->isVisible());
+        QVERIFY(form->Exporting());
+        QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+        break;
+      case StopBy::kSecondExport:
+        form->Export1->trigger();
+        break;
+    }
     form->AskExportFile = nullptr;
     QVERIFY(ended.count() == 1 || ended.wait(30000));
     QVERIFY(!form->Exporting());

@@ -46,6 +46,12 @@ int main() {
                "  local cur prev\n"
                "  cur=${COMP_WORDS[COMP_CWORD]}\n"
                "  prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+               "  # --option=value: the shell splits the word at '=', so the option is the word before it.\n"
+               "  if [[ $cur == = && $prev == --* ]]; then\n"
+               "    cur=\n"
+               "  elif [[ $prev == = && $COMP_CWORD -ge 2 && ${COMP_WORDS[COMP_CWORD-2]} == --* ]]; then\n"
+               "    prev=${COMP_WORDS[COMP_CWORD-2]}\n"
+               "  fi\n"
                "  case $prev in\n";
   for (const OptionRow& option : gw::cli::Options()) {
     optionWords += (optionWords.empty() ? "" : " ") +

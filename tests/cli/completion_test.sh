@@ -21,6 +21,9 @@ expect glyphweave-cli --coverage "" -- grey design
 expect glyphweave-cli --coverage g -- grey
 expect glyphweave-cli --cell-aspect "" -- font
 expect glyphweave-cli --match "" -- tone shape
+# --option=value, split at '=' as bash splits it.
+expect glyphweave-cli --coverage = -- grey design
+expect glyphweave-cli --match = sh -- shape
 expect glyphweave-cli -f s -- svg
 expect glyphweave-cli --width "" --
 expect glyphweave-cli --q -- --quiet

@@ -11,16 +11,19 @@ namespace {
 
 constexpr float kPaper = 255;
 
-// Writes one pixel of a row in the target's layout; channels are 0 to 255.
-inline void PutPixel(std::uint8_t* row, PixelLayout layout, int x, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+// Writes pixels [left, left + width) of a row in the target's layout from colours `stride`
+// floats apart, each channel rounded (all lie within 0 to 255).
+void PutRow(std::uint8_t* row, PixelLayout layout, int left, int width, const float* rgb, int stride) {
   if (layout == PixelLayout::kXrgb32) {
-    reinterpret_cast<std::uint32_t*>(row)[x] = 0xFF000000u | (r & 255) << 16 | (g & 255) << 8 | (b & 255);
-  } else {
-    std::uint8_t* p = row + std::ptrdiff_t(x) * 3;
-    p[0] = std::uint8_t(r);
-    p[1] = std::uint8_t(g);
-    p[2] = std::uint8_t(b);
+    auto* out = reinterpret_cast<std::uint32_t*>(row) + left;
+    for (int x = 0; x < width; ++x, rgb += stride)
+      out[x] = 0xFF000000u | std::uint32_t(rgb[0] + 0.5f) << 16 | std::uint32_t(rgb[1] + 0.5f) << 8 |
+               std::uint32_t(rgb[2] + 0.5f);
+    return;
   }
+  std::uint8_t* out = row + std::ptrdiff_t(left) * 3;
+  for (int x = 0; x < width; ++x, rgb += stride, out += 3)
+    for (int j = 0; j < 3; ++j) out[j] = std::uint8_t(rgb[j] + 0.5f);
 }
 
 void SetRgb(float* out, Rgb c) {
@@ -330,11 +333,7 @@ void DrawResampledCells(const PixelTarget& target, const PixelRect& area, const 
       for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight * in[i];
     }
     // The weights of a pixel add up to 1, so its means stay within 0 to 255.
-    std::uint8_t* row = target.rows[area.top + y];
-    const float* rgb = sum.data();
-    for (int x = area.left; x < area.right; ++x, rgb += 3)
-      PutPixel(row, target.layout, x, std::uint32_t(rgb[0] + 0.5f), std::uint32_t(rgb[1] + 0.5f),
-               std::uint32_t(rgb[2] + 0.5f));
+    PutRow(target.rows[area.top + y], target.layout, area.left, width, sum.data(), 3);
   }
 }
 
@@ -350,14 +349,15 @@ ReducedCells ReduceCells(const InkShares& shares, Rgb ink, std::int64_t widest, 
 }
 
 void DrawReducedCells(const PixelTarget& target, const PixelRect& area, const ReducedCells& reduced,
-                      const CellGeometry& geometry, const CellColours& colours, const std::vector<CellBand>& selection) {
+                      const CellGeometry& geometry, const CellColours& colours,
+                      const std::vector<CellBand>& selection) {
   if (area.Empty() || reduced.levels.empty()) return;
   // Cells per pixel each way (at least one), and the level whose texels are the smallest that
   // still cover a pixel's share the short way: each pixel then reads at most two texels each
   // way, and consecutive rows of pixels share their rows of texels.
   const double perX = 1 / (geometry.advance * geometry.scale), perY = 1 / (geometry.lineHeight * geometry.scale);
-  const int level = std::clamp(int(std::ceil(std::log2(std::min(perX, perY)) - 1e-9)) - 1, 0,
-                               int(reduced.levels.size()) - 1);
+  const int level =
+      std::clamp(int(std::ceil(std::log2(std::min(perX, perY)) - 1e-9)) - 1, 0, int(reduced.levels.size()) - 1);
   const double texel = std::exp2(level + 1);  // cells per texel each way
   const double left = double(geometry.scrollX) / geometry.advance;
   const double top = double(geometry.topLine);
@@ -376,14 +376,12 @@ void DrawReducedCells(const PixelTarget& target, const PixelRect& area, const Re
       const std::vector<float>& in = texels.Of(row);
       for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += weight * in[i];
     }
-    std::uint8_t* out = target.rows[area.top + y];
-    for (int x = 0; x < width; ++x) {
-      float* s = sum.data() + std::size_t(x) * 4;
-      const double x0 = left + (area.left + x) * perX;
-      if (!selection.empty()) ShadeSelected(s, x0, x0 + perX, y0, y1, selection, hl, ht);
-      PutPixel(out, target.layout, area.left + x, std::uint32_t(int(s[0] + 0.5f)), std::uint32_t(int(s[1] + 0.5f)),
-               std::uint32_t(int(s[2] + 0.5f)));
-    }
+    if (!selection.empty())
+      for (int x = 0; x < width; ++x) {
+        const double x0 = left + (area.left + x) * perX;
+        ShadeSelected(sum.data() + std::size_t(x) * 4, x0, x0 + perX, y0, y1, selection, hl, ht);
+      }
+    PutRow(target.rows[area.top + y], target.layout, area.left, width, sum.data(), 4);
   }
 }
 

@@ -57,11 +57,10 @@ void TextPane::SetFont(const GlyphRasteriser& font) {
   ascent_ = font.Ascent();
   for (int b = 0; b < 256; ++b) measured_[std::size_t(b)] = font.Glyph(std::uint8_t(b));
   glyphs_ = CellGlyphs(measured_);
-  // The zoomed glyphs, the coverage grid and the reduced levels were made from the old glyphs
+  // The zoomed glyphs, the ink shares and the reduced levels were made from the old glyphs
   // and cells.
   scaledFor_ = 0;
-  coverNx_ = coverNy_ = 0;
-  cover_.clear();
+  inkShares_.reset();
   ArtChanged();
   goalX_ = -1;
   if (whole) zoom_ = MinZoom();

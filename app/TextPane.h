@@ -12,11 +12,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "colour/ColorConv.h"
 #include "render/CellRenderer.h"
+#include "render/ResampledCells.h"
 #include "text/TextHistory.h"
 #include "text/TextModel.h"
 
@@ -145,10 +147,12 @@ class TextPane : public QAbstractScrollArea {
   static int ZoomKey(const QKeyEvent* e);
   // Below the scale at which glyphs are drawn, cells are resampled (areas in device pixels).
   void PaintZoomed(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd);
-  void PrepareCoverage();
+  // How much of its cell each character inks, measured once per font.
+  const InkShares& Shares();
   // Far out, where a pixel covers two cells or more each way, from the reduced art below.
   void PaintReduced(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd);
-  void BuildLevels();
+  // The selection [selStart, selEnd) as rectangles of cells.
+  std::vector<CellBand> SelectionBands(std::int64_t selStart, std::int64_t selEnd) const;
   // Whether the zoom is the least one below 100 %, so that the whole text is in view.
   bool ShowsWhole() const;
   // The text's content changed: what was reduced from it is made again when next needed.
@@ -182,6 +186,9 @@ class TextPane : public QAbstractScrollArea {
   CellGeometry Geometry(double scale) const;
   // A line as the cell renderer draws it, with its share of the selection [selStart, selEnd).
   CellLine LineCells(std::int64_t line, std::int64_t selStart, std::int64_t selEnd) const;
+  // The frame as the cell renderer draws into it, and the colours it draws with.
+  PixelTarget FrameTarget() const;
+  CellColours PaneColours() const;
   // Paints the lines that cross `area` (device pixels) glyph by glyph at `scale`.
   void PaintGlyphs(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd);
 
@@ -215,24 +222,11 @@ class TextPane : public QAbstractScrollArea {
   std::int64_t goalX_ = -1;  // the pixel column that up and down keep to
   double zoom_ = 1.0;
   int wheelZoom_ = 0;  // wheel turns with Ctrl not yet a whole step
-  // Where cells are too narrow for glyphs, each is drawn from its character's ink coverage
-  // (0 to 1, relative to the inkiest character's), a grid of coverNx_ x coverNy_ = 1 x 1.
-  int coverNx_ = 0;
-  int coverNy_ = 0;
-  std::vector<float> cover_;
-  // The art reduced: level k holds one texel for each 2^(k+1) x 2^(k+1) cells, its mean colour
-  // as drawn unselected and its mean ink coverage, so that a view of millions of cells is
-  // drawn from a few texels per pixel. Made when first needed after a change.
-  struct Texel {
-    std::uint8_t rgb[3];
-    std::uint8_t ink;
-  };
-  struct Level {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::vector<Texel> texels;
-  };
-  std::vector<Level> levels_;
+  // Where cells are too narrow for glyphs, each is drawn from its character's ink share.
+  std::optional<InkShares> inkShares_;
+  // The art reduced, so that a view of millions of cells is drawn from a few texels per pixel.
+  // Made when first needed after a change.
+  ReducedCells reduced_;
   bool levelsStale_ = true;
 };
 

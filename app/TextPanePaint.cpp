@@ -162,13 +162,20 @@ CellLine TextPane::LineCells(std::int64_t line, std::int64_t selStart, std::int6
   return cells;
 }
 
+PixelTarget TextPane::FrameTarget() const {
+  return PixelTarget{frameRows_.data(), frame_.width(), frame_.height(), PixelLayout::kXrgb32};
+}
+
+CellColours TextPane::PaneColours() const {
+  return CellColours{Rgb{0, 0, 0}, RgbOf(palette().color(QPalette::Highlight)),
+                     RgbOf(palette().color(QPalette::HighlightedText))};
+}
+
 void TextPane::PaintGlyphs(const QRect& area, double scale, std::int64_t selStart, std::int64_t selEnd) {
-  const PixelTarget target{frameRows_.data(), frame_.width(), frame_.height(), PixelLayout::kXrgb32};
+  const PixelTarget target = FrameTarget();
   const PixelRect pixels{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   FillPixels(target, pixels, Rgb{255, 255, 255});
-  const CellColours colours{Rgb{0, 0, 0}, RgbOf(palette().color(QPalette::Highlight)),
-                            RgbOf(palette().color(QPalette::HighlightedText))};
-  DrawCellLines(target, pixels, GlyphsFor(scale), Geometry(scale), colours, 0, model_.LineCount(),
+  DrawCellLines(target, pixels, GlyphsFor(scale), Geometry(scale), PaneColours(), 0, model_.LineCount(),
                 [&](std::int64_t line) { return LineCells(line, selStart, selEnd); });
 }
 

@@ -769,6 +769,40 @@ class TextPaneTest : public QObject {
     QVERIFY2(four > 14 * full && four < 22 * full, qPrintable(QString("%1 %2").arg(four).arg(full)));
   }
 
+  // Zoomed out too far for letters, cell by cell and from the reduced art, the selection shows
+  // as the highlight where it covers whole pixels, and nowhere else.
+  void selectionShowsZoomedOut_data() {
+    QTest::addColumn<double>("zoom");  // 0: the least
+    QTest::newRow("cell by cell") << 0.25;
+    QTest::newRow("reduced") << 0.0;
+  }
+  void selectionShowsZoomedOut() {
+    QFETCH(double, zoom);
+    TextPane& pane = Fresh(std::vector<std::string>(400, std::string(600, ' ')));
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QApplication::setActiveWindow(&pane);
+    pane.setFocus();
+    QTRY_VERIFY(pane.hasFocus());
+    pane.SetZoom(zoom > 0 ? zoom : pane.MinZoom(), {});
+    // From the middle of line 10 to the middle of line 60: the lines between are selected whole.
+    const std::int64_t from = pane.Model().LineStart(10) + 300;
+    pane.SetSelection(from, pane.Model().LineStart(60) + 300 - from);
+    pane.CharacterRect(0, 0);  // the caret brought into view first, then the view put back
+    pane.verticalScrollBar()->setValue(0);
+    pane.horizontalScrollBar()->setValue(0);
+    const QImage shot = Shot(pane);
+    const double ratio = pane.viewport()->devicePixelRatioF();
+    auto at = [&](std::int64_t line, std::int64_t column) {
+      return shot.pixel(pane.CharacterRect(line, column).center() * ratio) & 0xFFFFFF;
+    };
+    const QRgb highlight = pane.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF;
+    QCOMPARE(at(35, 20), highlight);
+    QCOMPARE(at(35, 150), highlight);
+    QCOMPARE(at(4, 100), QRgb(0xFFFFFF));
+    QCOMPARE(at(70, 100), QRgb(0xFFFFFF));
+  }
+
   // Ctrl+minus goes on until the whole text is in view, whatever its shape, coloured or not,
   // and no further: at the least zoom nothing is left to scroll to, and one of the two sides
   // just fits.

@@ -1,5 +1,6 @@
 #include "render/CellRenderer.h"
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 #include <string>
@@ -54,7 +55,13 @@ void Fill(const PixelTarget& target, const PixelRect& area, Rgb colour) {
   const typename Pixel<L>::Value value = Pixel<L>::Pack(colour);
   for (int y = area.top; y < area.bottom; ++y) {
     std::uint8_t* p = target.rows[y] + std::ptrdiff_t(area.left) * Pixel<L>::kBytes;
-    for (int x = area.left; x < area.right; ++x, p += Pixel<L>::kBytes) Pixel<L>::Put(p, value);
+    if constexpr (L == PixelLayout::kXrgb32) {
+      // As whole words, which the library fills a vector at a time: the pane fills its whole
+      // frame before every paint.
+      std::fill_n(reinterpret_cast<std::uint32_t*>(p), area.right - area.left, value);
+    } else {
+      for (int x = area.left; x < area.right; ++x, p += Pixel<L>::kBytes) Pixel<L>::Put(p, value);
+    }
   }
 }
 

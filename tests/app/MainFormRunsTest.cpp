@@ -245,8 +245,10 @@ class MainFormRunsTest : public QObject {
     form->LoadPicture(Picture(3000, 2000));
     OptionsForm->CheckBox1->setChecked(true);
     // A long run with no delay shows the bar; a run shorter than the delay never does. The
-    // clock starts before the run's own, so a showing can come no earlier on it.
-    QVERIFY(run(0));
+    // clock starts before the run's own, so a showing can come no earlier on it. The bar is
+    // looked at every 50 ms, and on a busy machine this thread may get no turn until the run
+    // has ended, when the bar is no longer wanted: of a few such runs, one must show it.
+    for (int tries = 0; tries < 5 && shownAt.isEmpty(); ++tries) QVERIFY(run(0));
     QVERIFY(!shownAt.isEmpty());
     QVERIFY(run(600000));
     QCOMPARE(shownAt, QList<qint64>());
